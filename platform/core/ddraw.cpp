@@ -520,10 +520,18 @@ HRESULT MemorySurface::Blt(RECT* destRect, IDirectDrawSurface* srcInterface, REC
                              static_cast<std::size_t>(rows - 1) * pitch + static_cast<std::size_t>(n) * bpp);
                 rowsDone = true;
             }
+            // A keyed copy within one surface reads each source row from a
+            // copy, so a row moved sideways onto itself is not read back
+            // after it is written.
+            std::vector<std::uint8_t> rowCopy(keyed && src == this ? static_cast<std::size_t>(n) * bpp : 0);
             for (int i = 0; !rowsDone && i < rows; ++i) {
                 const int row = upward ? (rows - 1 - i) : i;
                 std::uint8_t* to = Row(c.top + row) + c.left * bpp;
                 const std::uint8_t* from = src->Row(syTop + row) + sx * bpp;
+                if (!rowCopy.empty()) {
+                    std::memcpy(rowCopy.data(), from, rowCopy.size());
+                    from = rowCopy.data();
+                }
                 if (keyed) KeyedRow(to, from, n, bpp, key);
                 else CopyRow(to, from, n, bpp);
             }
