@@ -20,6 +20,7 @@
 #include "platform/core/window_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -168,6 +169,34 @@ __attribute__((target("avx2"))) void KeyedRow32Avx2(std::uint32_t* d, const std:
         if (s[i] != key) d[i] = s[i];
     }
 }
+
+// Aligned 32-byte stores, four a step, after pixel stores up to the first
+// 32-byte boundary; as fast as memset for any pixel value.
+template <typename P>
+__attribute__((target("avx2"))) void FillAvx2(P* d, int pixels, __m256i pattern, P value)
+{
+    int i = 0;
+    constexpr int kStep = 32 / static_cast<int>(sizeof(P));
+    while (i < pixels && (reinterpret_cast<std::uintptr_t>(d + i) & 31) != 0) d[i++] = value;
+    for (; i + 4 * kStep <= pixels; i += 4 * kStep) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), pattern);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + kStep), pattern);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 2 * kStep), pattern);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 3 * kStep), pattern);
+    }
+    for (; i + kStep <= pixels; i += kStep) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), pattern);
+    for (; i < pixels; ++i) d[i] = value;
+}
+
+__attribute__((target("avx2"))) void FillRow16Avx2(std::uint16_t* d, int pixels, std::uint16_t value)
+{
+    FillAvx2(d, pixels, _mm256_set1_epi16(static_cast<short>(value)), value);
+}
+
+__attribute__((target("avx2"))) void FillRow32Avx2(std::uint32_t* d, int pixels, std::uint32_t value)
+{
+    FillAvx2(d, pixels, _mm256_set1_epi32(static_cast<int>(value)), value);
+}
 #else
 constexpr bool HasAvx2() { return false; }
 #endif
@@ -232,9 +261,15 @@ OV_VECTORISE void FillRowFast(std::uint8_t* dest, int pixels, int bytesPerPixel,
         const auto v = static_cast<std::uint16_t>(value);
         // A value of two equal bytes (black, white) is the C library's memset.
         if ((v >> 8) == (v & 0xFF)) std::memset(dest, v & 0xFF, static_cast<std::size_t>(pixels) * 2);
+#if defined(__x86_64__) || defined(__i386__)
+        else if (HasAvx2()) FillRow16Avx2(reinterpret_cast<std::uint16_t*>(dest), pixels, v);
+#endif
         else std::fill_n(reinterpret_cast<std::uint16_t*>(dest), pixels, v);
     } else if (bytesPerPixel == 4) {
         if (value == (value & 0xFF) * 0x01010101u) std::memset(dest, value & 0xFF, static_cast<std::size_t>(pixels) * 4);
+#if defined(__x86_64__) || defined(__i386__)
+        else if (HasAvx2()) FillRow32Avx2(reinterpret_cast<std::uint32_t*>(dest), pixels, value);
+#endif
         else std::fill_n(reinterpret_cast<std::uint32_t*>(dest), pixels, value);
     } else {
         FillRowReference(dest, pixels, bytesPerPixel, value);
