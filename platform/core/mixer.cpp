@@ -27,6 +27,7 @@
 #include "platform/dsound.h"
 
 #include "platform/core/window_internal.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -332,6 +333,17 @@ AudioFormat MixerOutputFormat()
 {
     std::lock_guard<std::mutex> guard(M().mutex);
     return M().output;
+}
+
+void MixerFocusChanged()
+{
+    // What was due until now is mixed under the rule that held until now.
+    if (IsStarted()) {
+        Backend& b = CurrentBackend();
+        if (b.audio && M().open) b.audio->Sync(b);
+    }
+    PlatformWindow* w = MainWindow();
+    focusMuted.store(w != nullptr && !IsApplicationActive(), std::memory_order_relaxed);
 }
 
 void MixerReset()
