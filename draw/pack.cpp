@@ -295,8 +295,15 @@ enum class Append { Stored, Skipped, WriteFailed };
 // nothing written; the object and its DC are given back on every path.
 Append AppendBitmap(std::FILE* out, const char* relative)
 {
+    int claimed = ov::FIRST_USER_OBJECT;  // the slot LoadObject takes
+    while (claimed < ov::MAX_OBJECTS && Objects[claimed].name[0]) ++claimed;
     const int object = LoadObject(relative, 1);  // reports its own failures
-    if (!object) return Append::Skipped;
+    if (!object) {
+        // A refused file leaves its slot claimed; a folder of them must not use up the table.
+        if (claimed < ov::MAX_OBJECTS && !Objects[claimed].surface && std::strcmp(Objects[claimed].name, relative) == 0)
+            detail::ClearSlot(Objects[claimed]);
+        return Append::Skipped;
+    }
     ObjectSlot& slot = Objects[object];
     HDC dc = nullptr;
     const HRESULT hr = slot.surface->GetDC(&dc);
