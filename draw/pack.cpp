@@ -50,28 +50,35 @@ long PackLength(std::FILE* pack)
     return size;
 }
 
-PackRead ReadPackEntry(std::FILE* pack, long length, PackEntry* entry, long* damage)
+PackRead ReadPackEntry(std::FILE* pack, long length, PackEntry* entry, long* damage, const char** why)
 {
+    const char* unused = nullptr;
+    if (!why) why = &unused;
     const long start = std::ftell(pack);
     *damage = start < 0 ? 0 : start;
+    *why = "the position cannot be read";
     if (start < 0) return PackRead::Damaged;
     unsigned char size[4];
     const std::size_t got = std::fread(size, 1, sizeof(size), pack);
     if (got == 0 && std::feof(pack)) return PackRead::End;
+    *why = "the width and height are cut short";
     if (got != sizeof(size)) return PackRead::Damaged;
     entry->width = static_cast<std::uint16_t>(size[0] | (size[1] << 8));
     entry->height = static_cast<std::uint16_t>(size[2] | (size[3] << 8));
     std::size_t n = 0;
     for (;;) {
         const int c = std::fgetc(pack);
+        *why = "the name runs past the end of the file";
         if (c == EOF) return PackRead::Damaged;
         if (c == '\0') break;
-        if (n == MAX_OBJECT_NAME) return PackRead::Damaged;  // 31 bytes and still no NUL
+        *why = "the name has no terminating zero within 31 bytes";
+        if (n == MAX_OBJECT_NAME) return PackRead::Damaged;
         entry->name[n++] = static_cast<char>(c);
     }
     entry->name[n] = '\0';
     const long here = std::ftell(pack);
     const std::uint64_t bytes = static_cast<std::uint64_t>(entry->width) * entry->height * 2u;
+    *why = "the pixels run past the end of the file";
     if (here < 0 || here > length || bytes > static_cast<std::uint64_t>(length - here)) return PackRead::Damaged;
     entry->offset = start;
     entry->pixels = here;

@@ -40,8 +40,9 @@ enum class PackRead {
 
 // Reads the entry header at the file's position. length is the file's size
 // (PackLength). Nothing is allocated, and nothing is read past the name's
-// 31 bytes or the file's end.
-PackRead ReadPackEntry(std::FILE* pack, long length, PackEntry* entry, long* damage);
+// 31 bytes or the file's end. On Damaged, *damage is the entry's offset and
+// *why (when given) says what is wrong, in English, for the pack tool.
+PackRead ReadPackEntry(std::FILE* pack, long length, PackEntry* entry, long* damage, const char** why = nullptr);
 // The file's size in bytes (the position is kept); -1 when it cannot be told.
 long PackLength(std::FILE* pack);
 // Scans from the start for the first entry named upperName (compared byte for
