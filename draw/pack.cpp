@@ -366,6 +366,7 @@ std::FILE* CreateBeside(const char* packPath, char (&tempPath)[ov::TEXT_BUFFER])
         if (length + std::strlen(suffix) >= sizeof(tempPath)) return nullptr;
         std::memcpy(tempPath, packPath, length);
         std::memcpy(tempPath + length, suffix, std::strlen(suffix) + 1);
+        errno = 0;
         if (std::FILE* f = ovPlatform::OpenFile(tempPath, "wbx")) return f;  // never an existing file
         if (errno != EEXIST) return nullptr;
     }

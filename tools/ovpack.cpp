@@ -110,7 +110,7 @@ void StartEngine(const fs::path& folder)
     ovPlatform::Start("headless");
     hl::SetExecutablePath((folder / "ovpack").string());
     hl::SetBoxHook([](const hl::BoxRecord& box) {
-        if (progress.bar && progress.done < progress.total) std::printf("\n");
+        if (progress.bar && progress.done > 0 && progress.done < progress.total) std::printf("\n");
         std::fprintf(stderr, "ovpack: %s\n", ovPlatform::SjisToUtf8(box.text.c_str()).c_str());
     });
 }
