@@ -18,7 +18,7 @@
 #include "app/fortune.h"
 #include "platform/core/sjis.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/window.h"
 #include "system/system.h"
 
 #include <png.h>
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
         }
     }
 
-    if (!ovPlatform::Start("headless")) return Usage("the headless backend cannot start");
+    if (!ovSystem::StartHeadless()) return Usage("the headless backend cannot start");
     hl::SetCalendarTime(calendar);
     hl::SetBoxHook([](const hl::BoxRecord& box) {
         std::fprintf(stderr, "%s: %s\n", ovPlatform::SjisToUtf8(box.caption.c_str()).c_str(),
@@ -187,10 +187,9 @@ int main(int argc, char** argv)
         for (auto it = range.first; it != range.second; ++it) hl::PressKey(it->second);
     });
 
-    ovSystem::detail::InstallApplication(&ovApp::FortuneApplication);
-    ovSystem::detail::StaticInitialise();
-    char commandLine[] = "";
-    int exitCode = WinMain(nullptr, nullptr, commandLine, SW_SHOWNORMAL);
+    char name[] = "ovrun";
+    char* programArgs[] = {name, nullptr};
+    int exitCode = ovSystem::RunHeadless(ovApp::FortuneApplication, 1, programArgs);
     // A quit before a shot's frame: the window shows the last frame presented.
     for (Shot& s : shots) {
         if (!s.written && s.frame <= hl::FrameCount()) {
@@ -201,6 +200,6 @@ int main(int argc, char** argv)
     for (const Shot& s : shots) {
         if (!s.written) std::fprintf(stderr, "ovrun: frame %u never ran; %s not written\n", s.frame, s.file.c_str());
     }
-    ovPlatform::Stop();
+    ovSystem::StopHeadless();
     return shotFailed && exitCode == 0 ? 1 : exitCode;
 }
