@@ -5,7 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartSound(), ovSound::SetPack("F.DAT"), true);
+    // 8 kHz mono output: the refills are what is fuzzed, not the mixer, and
+    // a small output keeps each input's eight seconds cheap.
+    static const bool started = (ovfuzz::StartSound(), ovSound::SelectFormat(1, 8, 16), ovSound::SetPack("F.DAT"), true);
     (void)started;
     ovfuzz::WriteInput("F.DAT", data, size);
     // The loop offset: the last four bytes, as a signed number (packs end in
@@ -20,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (index >= 0) {
         if (loopOffset & 1) ovSound::PlayLoop(index, 0);
         else ovSound::Play(index, 0);
-        for (int frame = 0; frame < 60 * 8; ++frame) {  // 8 seconds at 60 frames a second
-            ovPlatform::headless::RenderAudio(16);
+        for (int frame = 0; frame < 10 * 8; ++frame) {  // 8 seconds, a refill pass every 100 ms
+            ovPlatform::headless::RenderAudio(100);
             if (ovSound::Streaming() == 0) break;
         }
         ovSound::ReleaseObject(index);
