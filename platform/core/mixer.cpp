@@ -115,14 +115,6 @@ void UpdateGains(Buffer& buffer)
     buffer.gainRight = static_cast<std::int32_t>((static_cast<std::int64_t>(volume) * right) >> 16);
 }
 
-bool ValidPcm(const WAVEFORMATEX& f)
-{
-    if (f.wFormatTag != WAVE_FORMAT_PCM) return false;
-    if (f.nChannels < 1 || f.nChannels > 2) return false;
-    if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return false;
-    if (f.nSamplesPerSec < DSBFREQUENCY_MIN || f.nSamplesPerSec > DSBFREQUENCY_MAX) return false;
-    return f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
-}
 
 // * * * Render kernels * * *
 
@@ -412,7 +404,7 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBu
     Enter();
     bool primary = (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
     if (!primary) {
-        if (!desc->lpwfxFormat || !ovPlatform::detail::ValidPcm(*desc->lpwfxFormat)) return DSERR_BADFORMAT;
+        if (!desc->lpwfxFormat || !ovPlatform::IsPlayablePcm(*desc->lpwfxFormat)) return DSERR_BADFORMAT;
         if (desc->dwBufferBytes < 4 || desc->dwBufferBytes > 0x0FFFFFFFu) return DSERR_INVALIDPARAM;
     } else if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) {
         return DSERR_INVALIDPARAM;
@@ -688,7 +680,7 @@ HRESULT IDirectSoundBuffer::SetFormat(const WAVEFORMATEX* format)
     auto& v = *impl;
     if (!v.primary || !Usable(v)) return DSERR_INVALIDCALL;
     if (v.device->level != DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
-    if (!format || !ovPlatform::detail::ValidPcm(*format)) return DSERR_BADFORMAT;
+    if (!format || !ovPlatform::IsPlayablePcm(*format)) return DSERR_BADFORMAT;
     ovPlatform::AudioFormat f{static_cast<int>(format->nSamplesPerSec), format->nChannels, format->wBitsPerSample};
     ovPlatform::Backend& b = ovPlatform::CurrentBackend();
     Enter();
