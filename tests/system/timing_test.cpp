@@ -10,7 +10,7 @@
 #include <string>
 
 namespace hl = ovPlatform::headless;
-using ovtest::HeadlessTest;
+class TimingTest : public ovtest::HeadlessTest {};
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string ErrorText(const char* context) { return std::string(context) + " : "
 
 }  // namespace
 
-TEST(Random, SeedOneGivesTheKnownSequenceAndStaysInRange)
+TEST_F(TimingTest, SeedOneGivesTheKnownSequenceAndStaysInRange)
 {
     ovSystem::SeedRandom(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169};
@@ -32,7 +32,7 @@ TEST(Random, SeedOneGivesTheKnownSequenceAndStaysInRange)
     }
 }
 
-TEST_F(HeadlessTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
+TEST_F(TimingTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
 {
     struct Case {
         int slot;
@@ -62,7 +62,7 @@ TEST_F(HeadlessTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
     EXPECT_EQ(hl::Boxes().size(), 1u);
 }
 
-TEST_F(HeadlessTest, WaitSlotDeadlinesCompareUnsignedAndWrap)
+TEST_F(TimingTest, WaitSlotDeadlinesCompareUnsignedAndWrap)
 {
     hl::SetTime(1000);
     ovSystem::SetWait(3, 0);
@@ -82,7 +82,7 @@ TEST_F(HeadlessTest, WaitSlotDeadlinesCompareUnsignedAndWrap)
     EXPECT_EQ(ovSystem::Wait(0x20), 0xFFFFFFF0u);  // the wrapped deadline has passed: no wait
 }
 
-TEST_F(HeadlessTest, DisarmedSlotExpiresOnlyAfter999999999Milliseconds)
+TEST_F(TimingTest, DisarmedSlotExpiresOnlyAfter999999999Milliseconds)
 {
     ovSystem::Reset();
     hl::SetTime(999999998u);
@@ -93,7 +93,7 @@ TEST_F(HeadlessTest, DisarmedSlotExpiresOnlyAfter999999999Milliseconds)
     EXPECT_EQ(ovSystem::CheckWait(5), 1);
 }
 
-TEST_F(HeadlessTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
+TEST_F(TimingTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
 {
     hl::SetTime(500);
     ovSystem::FrameDelta = 0.5f;
@@ -104,7 +104,7 @@ TEST_F(HeadlessTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
     EXPECT_EQ(ovSystem::Wait(30), 532u);
 }
 
-TEST_F(HeadlessTest, FrameTimeUsesTheUnsignedDifference)
+TEST_F(TimingTest, FrameTimeUsesTheUnsignedDifference)
 {
     hl::SetTime(0xFFFFFFFFu - 9);
     ovSystem::ResetFrameTime();
@@ -114,7 +114,7 @@ TEST_F(HeadlessTest, FrameTimeUsesTheUnsignedDifference)
     EXPECT_FLOAT_EQ(ovSystem::FrameDelta, 0.025f);
 }
 
-TEST_F(HeadlessTest, MessageAndQuestionFormatShowTheCursorAndReset)
+TEST_F(TimingTest, MessageAndQuestionFormatShowTheCursorAndReset)
 {
     ovSystem::CursorShown = 0;
     ShowCursor(FALSE);
@@ -158,7 +158,7 @@ TEST_F(HeadlessTest, MessageAndQuestionFormatShowTheCursorAndReset)
     EXPECT_FALSE(hl::IsCursorVisible());
 }
 
-TEST_F(HeadlessTest, LongTextsAreCutAtACharacterBoundary)
+TEST_F(TimingTest, LongTextsAreCutAtACharacterBoundary)
 {
     // 300 bytes of double-byte characters after one ASCII byte: a cut at 255
     // would split a character.
