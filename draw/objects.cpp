@@ -14,6 +14,7 @@
 #include "draw/draw.h"
 #include "draw/objects.h"
 #include "draw/texts.h"
+#include "system/paths.h"
 #include "system/sjis_text.h"
 #include "system/system.h"
 
@@ -69,9 +70,9 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
 {
     ObjectSlot& slot = Objects[object];
     char path[ov::TEXT_BUFFER];
-    ov::CopyText(path, sizeof(path), ovSystem::BasePath(0));
-    ov::AppendText(path, sizeof(path), name);
-    slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height);
+    slot.surface = nullptr;
+    if (ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name))
+        slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height);
     if (slot.surface) {
         ApplyDefaultKey(slot);
         return 1;

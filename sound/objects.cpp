@@ -19,6 +19,7 @@
 #include "platform/resources.h"
 #include "sound/sound_internal.h"
 #include "sound/texts.h"
+#include "system/paths.h"
 #include "system/sjis_text.h"
 #include "system/system.h"
 
@@ -398,8 +399,7 @@ int LoadObject(const char* name, int mixCount)
     const int index = CurrentSound;
 
     char path[ov::TEXT_BUFFER];
-    ov::CopyText(path, sizeof(path), ovSystem::BasePath(0));
-    ov::AppendText(path, sizeof(path), name);
+    const bool named = ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name);
     WAVEFORMATEX* formatBlock = nullptr;
     DWORD formatSize = 0;
     BYTE* dataBlock = nullptr;
@@ -407,7 +407,7 @@ int LoadObject(const char* name, int mixCount)
     WAVEFORMATEX resourceFormat{};
     const WAVEFORMATEX* format;
     const BYTE* data;
-    if (ReadWave(path, &formatBlock, &formatSize, &dataBlock, &dataSize) == 0) {
+    if (named && ReadWave(path, &formatBlock, &formatSize, &dataBlock, &dataSize) == 0) {
         format = formatBlock;
         data = dataBlock;
     } else if (FindWaveResource(name, &resourceFormat, &data, &dataSize)) {

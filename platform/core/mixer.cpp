@@ -143,6 +143,19 @@ inline void Frame(const std::uint8_t* data, DWORD index, std::int32_t* left, std
     *right = Channels == 2 ? Sample<Bits>(p + Bits / 8) : *left;
 }
 
+// A sample (-32768..32767) times a 16.16 gain (0..65536), and a neighbour
+// difference (up to 65535 either way) times a 16-bit fraction: both products
+// can pass the 32-bit range, so they are formed in 64 bits.
+inline std::int32_t Scale(std::int32_t sample, std::int32_t gain)
+{
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(sample) * gain) >> 16);
+}
+
+inline std::int32_t Lerp(std::int32_t s0, std::int32_t s1, std::int32_t frac)
+{
+    return s0 + static_cast<std::int32_t>((static_cast<std::int64_t>(s1 - s0) * frac) >> 16);
+}
+
 // Adds frames output frames of one voice at step 1.0 from frame index,
 // without crossing the end of the data.
 template <int Bits, int Channels>
@@ -152,15 +165,15 @@ void AddDirect(const Buffer& v, DWORD index, std::int32_t* acc, std::size_t fram
     if constexpr (Bits == 16 && Channels == 2) {
         const std::int16_t* s = reinterpret_cast<const std::int16_t*>(p);
         for (std::size_t i = 0; i < frames; ++i) {
-            acc[2 * i] += (s[2 * i] * gl) >> 16;
-            acc[2 * i + 1] += (s[2 * i + 1] * gr) >> 16;
+            acc[2 * i] += Scale(s[2 * i], gl);
+            acc[2 * i + 1] += Scale(s[2 * i + 1], gr);
         }
     } else {
         for (std::size_t i = 0; i < frames; ++i) {
             std::int32_t l, r;
             Frame<Bits, Channels>(v.data.data(), index + static_cast<DWORD>(i), &l, &r);
-            acc[2 * i] += (l * gl) >> 16;
-            acc[2 * i + 1] += (r * gr) >> 16;
+            acc[2 * i] += Scale(l, gl);
+            acc[2 * i + 1] += Scale(r, gr);
         }
     }
 }
@@ -217,10 +230,8 @@ void MixVoice(Buffer& v, std::int32_t* acc, std::size_t frames, std::uint64_t st
             std::int32_t l0, r0, l1, r1;
             Frame<Bits, Channels>(v.data.data(), index, &l0, &r0);
             Frame<Bits, Channels>(v.data.data(), index + 1, &l1, &r1);
-            std::int32_t l = l0 + (((l1 - l0) * frac) >> 16);
-            std::int32_t r = r0 + (((r1 - r0) * frac) >> 16);
-            out[2 * i] += (l * gl) >> 16;
-            out[2 * i + 1] += (r * gr) >> 16;
+            out[2 * i] += Scale(Lerp(l0, l1, frac), gl);
+            out[2 * i + 1] += Scale(Lerp(r0, r1, frac), gr);
             pos += step;
         }
         v.position = pos;
@@ -237,10 +248,8 @@ void MixVoice(Buffer& v, std::int32_t* acc, std::size_t frames, std::uint64_t st
                 l1 = l0;
                 r1 = r0;
             }
-            std::int32_t l = l0 + (((l1 - l0) * frac) >> 16);
-            std::int32_t r = r0 + (((r1 - r0) * frac) >> 16);
-            acc[2 * done] += (l * gl) >> 16;
-            acc[2 * done + 1] += (r * gr) >> 16;
+            acc[2 * done] += Scale(Lerp(l0, l1, frac), gl);
+            acc[2 * done + 1] += Scale(Lerp(r0, r1, frac), gr);
             v.position += step;
             ++done;
         }
@@ -257,7 +266,13 @@ void MixAny(Buffer& v, std::int32_t* acc, std::size_t frames, std::uint64_t step
     else MixVoice<16, 2>(v, acc, frames, step, muted);
 }
 
-inline std::int32_t Clamp16(std::int32_t s) { return s < -32768 ? -32768 : (s > 32767 ? 32767 : s); }
+inline std::int32_t Clamp16(std::int64_t s)
+{
+    return static_cast<std::int32_t>(s < -32768 ? -32768 : (s > 32767 ? 32767 : s));
+}
+
+// The mean of a frame's two accumulated sides, summed in 64 bits.
+inline std::int64_t Mid(const std::int32_t* frame) { return (static_cast<std::int64_t>(frame[0]) + frame[1]) / 2; }
 
 void Convert(const std::int32_t* acc, void* out, std::size_t frames, const AudioFormat& f)
 {
@@ -267,7 +282,7 @@ void Convert(const std::int32_t* acc, void* out, std::size_t frames, const Audio
             for (std::size_t i = 0; i < frames * 2; ++i) o[i] = static_cast<std::int16_t>(Clamp16(acc[i]));
         } else {
             for (std::size_t i = 0; i < frames; ++i)
-                o[i] = static_cast<std::int16_t>(Clamp16((acc[2 * i] + acc[2 * i + 1]) / 2));
+                o[i] = static_cast<std::int16_t>(Clamp16(Mid(acc + 2 * i)));
         }
     } else {
         std::uint8_t* o = static_cast<std::uint8_t*>(out);
@@ -275,7 +290,7 @@ void Convert(const std::int32_t* acc, void* out, std::size_t frames, const Audio
             for (std::size_t i = 0; i < frames * 2; ++i) o[i] = static_cast<std::uint8_t>((Clamp16(acc[i]) >> 8) + 128);
         } else {
             for (std::size_t i = 0; i < frames; ++i)
-                o[i] = static_cast<std::uint8_t>((Clamp16((acc[2 * i] + acc[2 * i + 1]) / 2) >> 8) + 128);
+                o[i] = static_cast<std::uint8_t>((Clamp16(Mid(acc + 2 * i)) >> 8) + 128);
         }
     }
 }

@@ -163,6 +163,34 @@ TEST_F(StreamTest, AStreamPlayedOnceStopsAndRewindsAfterItsLastSample)
     EXPECT_TRUE(Playing(i));
 }
 
+TEST_F(StreamTest, ALoopOffsetNearTheEndDoesNotKeepAStreamPlayedOnceGoing)
+{
+    // The end comes once, with the same silence and at the same frame,
+    // wherever the loop offset lies (here in the last chunk too).
+    int endFrame = -1;
+    for (int offset : {0, 5000, 6000, 6999}) {
+        SCOPED_TRACE(offset);
+        int i = ovSound::LoadStream("SEVEN.WAV", offset);
+        ovSound::Play(i, 0);
+        auto& st = ovSound::SoundObjects[i].stream;
+        int frames = 0;
+        while (Playing(i) && frames < 300) {
+            if (st.stopCountdown == 1) {
+                auto ring = Ring(i);
+                const DWORD n = (st.writeOffset + st.bufferSize - st.trigger) % st.bufferSize;
+                EXPECT_EQ(n, st.halfSize);
+                for (DWORD k = 0; k < n; ++k) ASSERT_EQ(ring[(st.trigger + k) % st.bufferSize], 0x80) << k;
+            }
+            Run(i, 1);
+            ++frames;
+        }
+        EXPECT_FALSE(Playing(i));
+        if (endFrame < 0) endFrame = frames;
+        EXPECT_EQ(frames, endFrame);
+        ovSound::ReleaseObject(i);
+    }
+}
+
 TEST_F(StreamTest, TheSilentEndChunkIsSilenceOfEightBitData)
 {
     int i = ovSound::LoadStream("SEVEN.WAV", 0);
