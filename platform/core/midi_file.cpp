@@ -81,12 +81,14 @@ int DataBytes(std::uint8_t status)
     return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
 }
 
-// Reads one track's events; returns the tick of its end (the last event or
-// the end-of-track meta event). Stops quietly at the first malformed byte.
+// Reads one track's events; returns the tick of its end (the end-of-track
+// meta event, or the last whole event). Stops quietly at the first
+// malformed byte.
 std::uint64_t ReadTrack(Reader r, std::uint32_t track, std::vector<TickEvent>* events,
                         std::vector<TempoChange>* tempos)
 {
     std::uint64_t tick = 0;
+    std::uint64_t lastWhole = 0;
     std::uint8_t running = 0;
     std::uint32_t order = 0;
     while (r.p < r.end) {
@@ -105,11 +107,13 @@ std::uint64_t ReadTrack(Reader r, std::uint32_t track, std::vector<TickEvent>* e
                 if (tempo != 0) tempos->push_back(TempoChange{tick, track, order++, tempo});
             }
             r.p += length;
+            lastWhole = tick;
             continue;
         }
         if (b == 0xF0 || b == 0xF7) {
             std::uint32_t length;
             if (!r.VarLen(&length) || !r.Skip(length)) break;
+            lastWhole = tick;
             continue;
         }
         if (b > 0xF0) break;  // system common and real-time bytes have no place in a file
@@ -133,8 +137,9 @@ std::uint64_t ReadTrack(Reader r, std::uint32_t track, std::vector<TickEvent>* e
         if (!ok) break;
         if (events->size() >= kMaxEvents) break;
         events->push_back(TickEvent{tick, track, order++, status, data[0], data[1]});
+        lastWhole = tick;
     }
-    return tick;
+    return lastWhole;
 }
 
 }  // namespace
