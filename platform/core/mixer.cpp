@@ -79,6 +79,7 @@ struct MixerState {
     int devices = 0;                   // live IDirectSound objects
     bool open = false;                 // the driver's device is open
     std::vector<std::int32_t> accumulator;
+    MixerSource source = nullptr;      // added after the buffers (the MIDI synthesiser)
 };
 
 MixerState& M()
@@ -316,6 +317,7 @@ void MixerRender(void* out, std::size_t frames, const AudioFormat& f)
             if (step == 0) step = 1;
             MixAny(*v, acc, n, step, muted && !(v->flags & DSBCAPS_GLOBALFOCUS));
         }
+        if (m.source) m.source(acc, n, f.rate);
         Convert(acc, o + done * outFrameBytes, n, f);
         done += n;
     }
@@ -346,7 +348,45 @@ void MixerReset()
     m.output = AudioFormat{44100, 2, 16};
     m.devices = 0;
     m.open = false;
+    m.source = nullptr;
     focusMuted.store(false);
+}
+
+void MixerSetSource(MixerSource source)
+{
+    std::lock_guard<std::mutex> guard(M().mutex);
+    M().source = source;
+}
+
+bool MixerAcquireOutput()
+{
+    MixerState& m = M();
+    Backend& b = CurrentBackend();
+    if (!b.audio) return false;
+    if (m.devices == 0) {
+        AudioFormat format = MixerOutputFormat();
+        if (!b.audio->Open(b, format)) return false;
+        m.open = true;
+    }
+    ++m.devices;
+    return true;
+}
+
+void MixerReleaseOutput()
+{
+    MixerState& m = M();
+    if (m.devices == 0) return;
+    if (--m.devices == 0 && m.open) {
+        Backend& b = CurrentBackend();
+        b.audio->Close(b);
+        m.open = false;
+    }
+}
+
+void MixerSync()
+{
+    Backend& b = CurrentBackend();
+    if (b.audio && M().open) b.audio->Sync(b);
 }
 
 }  // namespace ovPlatform::detail
