@@ -25,7 +25,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <strings.h>
 #include <utility>
@@ -85,9 +84,11 @@ PixelLayout DesktopLayoutNow()
     return driver ? driver->DesktopLayout(*driver) : kLayout565;
 }
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes)
+// The whole file, found the way every engine file is (platform/files.h):
+// either separator, folders and name in any case, Shift-JIS names.
+bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenFile(name, "rb");
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
@@ -98,30 +99,6 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes)
     }
     std::fclose(f);
     return ok;
-}
-
-// The path as given, or one whose last part differs only in case.
-bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
-{
-    std::string path(name);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (ReadFile(path, bytes)) return true;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, leaf.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    if (found.empty()) return false;
-    return ReadFile((slash == std::string::npos ? std::string() : folder) + found, bytes);
 }
 
 }  // namespace

@@ -189,6 +189,7 @@ void InstallHeadlessDevices(Backend& b)
     detail::SetDeviceReleasedHook(DeviceReleased);
     b.display = &driver;
     InstallHeadlessAudio(b);
+    InstallHeadlessMedia(b);
 }
 
 // * * * Control interface * * *
