@@ -99,6 +99,9 @@ struct Application {
 };
 
 void InstallApplication(const Application* application);
+// Whether ovSystem::Error also writes its text and code to standard error:
+// on in builds without NDEBUG, off otherwise.
+extern bool LogErrors;
 const Application& CurrentApplication();
 // What runs before the entry point: the 2-pi constant, the previous-frame
 // time, the next blink toggle, the start of the frames-per-second window.

@@ -7,9 +7,8 @@
 // when enlarging, several when shrinking, whose raw values are ANDed (the
 // BLACKONWHITE stretch mode, which keeps dark detail).
 //
-// LIMITATIONS: only SRCCOPY. Bitmaps load from files through the native file
-// system: when the exact name is missing, a name differing only in case in
-// the same folder is taken.
+// LIMITATIONS: only SRCCOPY. Bitmap files are found by the file layer
+// (platform/files.h), as every other file is.
 // DEPENDENCIES: platform/core/bmp.cpp (DecodeBmp), the backend's display
 // driver for the desktop's layout.
 
@@ -17,14 +16,13 @@
 #include "platform/core/gdi_text_internal.h"
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <string>
 #include <strings.h>
 #include <utility>
 #include <vector>
@@ -83,10 +81,15 @@ PixelLayout DesktopLayoutNow()
     return driver ? driver->DesktopLayout(*driver) : kLayout565;
 }
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes)
+// The whole file, found and opened by the file layer like every other file
+// of the program (either separator, any case, Shift-JIS names).
+bool ReadWholeFile(const char* name, std::vector<std::uint8_t>* bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    std::FILE* f = OpenFile(name, "rb");
+    if (!f) {
+        SetBmpFailureReason("cannot open the file");
+        return false;
+    }
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
     ok = ok && size >= 0 && size < (1L << 30) && std::fseek(f, 0, SEEK_SET) == 0;
@@ -95,31 +98,8 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes)
         ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
     }
     std::fclose(f);
+    if (!ok) SetBmpFailureReason("cannot read the file");
     return ok;
-}
-
-// The path as given, or one whose last part differs only in case.
-bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
-{
-    std::string path(name);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (ReadFile(path, bytes)) return true;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, leaf.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    if (found.empty()) return false;
-    return ReadFile((slash == std::string::npos ? std::string() : folder) + found, bytes);
 }
 
 }  // namespace
@@ -279,16 +259,20 @@ int GetDeviceCaps(HDC handle, int index)
 
 HBITMAP LoadImageA(HINSTANCE, const char* name, UINT type, int cx, int cy, UINT flags)
 {
-    if (!name || type != IMAGE_BITMAP || cx != 0 || cy != 0) return nullptr;
+    if (!name || type != IMAGE_BITMAP || cx != 0 || cy != 0) {
+        SetBmpFailureReason("only bitmaps of their own size");
+        return nullptr;
+    }
     if (flags & LR_LOADFROMFILE) {
         std::vector<std::uint8_t> bytes;
-        if (!ReadFileAnyCase(name, &bytes)) return nullptr;
+        if (!ReadWholeFile(name, &bytes)) return nullptr;
         return DecodeBmp(bytes.data(), bytes.size());
     }
     for (int i = 0; i < resourceCount; ++i) {
         if (resources[i].name && strcasecmp(resources[i].name, name) == 0)
             return DecodeBmp(resources[i].data, resources[i].size);
     }
+    SetBmpFailureReason("no such resource");
     return nullptr;
 }
 
