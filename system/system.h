@@ -139,6 +139,9 @@ using Application = ovSystem::Application;
 // The program (Run, RunHeadless, a test) installs the hooks before the entry
 // point runs.
 void InstallApplication(const Application* application);
+// Whether ovSystem::Error also writes its text and code to standard error:
+// on in builds without NDEBUG, off otherwise.
+extern bool LogErrors;
 const Application& CurrentApplication();
 // What runs before the entry point: the 2-pi constant, the previous-frame
 // time, the next blink toggle, the start of the frames-per-second window.

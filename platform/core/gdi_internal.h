@@ -84,6 +84,10 @@ void FreeDc(PlatformDc* dc);
 PlatformGdiObject* NewBitmap(int width, int height, int fileBits);
 // A bitmap from a whole BMP file's bytes; null when damaged or unsupported.
 PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size);
+// Why the last failed bitmap load of this thread failed ("pixel offset
+// inside the header", "cannot open the file", ...); "" after a success.
+const char* BmpFailureReason();
+void SetBmpFailureReason(const char* reason);
 
 // * * * Pixels at a layout * * *
 
