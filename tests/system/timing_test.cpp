@@ -62,35 +62,56 @@ TEST_F(TimingTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
     EXPECT_EQ(hl::Boxes().size(), 1u);
 }
 
-TEST_F(TimingTest, WaitSlotDeadlinesCompareUnsignedAndWrap)
+TEST_F(TimingTest, WaitSlotDeadlinesExpireAfterTheirTimeAcrossTheWrap)
 {
     hl::SetTime(1000);
     ovSystem::SetWait(3, 0);
     EXPECT_EQ(ovSystem::CheckWait(3), 1);
 
-    ovSystem::SetWait(4, 50);
-    hl::Advance(49);
-    EXPECT_EQ(ovSystem::CheckWait(4), 0);
-    hl::Advance(1);
-    EXPECT_EQ(ovSystem::CheckWait(4), 1);
-
-    // A deadline past 2^32 is stored wrapped and reads as expired at once.
-    hl::SetTime(0xFFFFFFF0u);
-    ovSystem::SetWait(5, 0x20);
-    EXPECT_EQ(ovSystem::WaitSlots[5], 0x10u);
-    EXPECT_EQ(ovSystem::CheckWait(5), 1);
-    EXPECT_EQ(ovSystem::Wait(0x20), 0xFFFFFFF0u);  // the wrapped deadline has passed: no wait
+    struct Case {
+        DWORD start;
+        DWORD ms;
+    } cases[] = {{1000, 50}, {0xFFFFFFF0u, 0x20}, {0xFFFFFFFFu, 1}, {0xFFFFFFFFu - 49, 50}, {0x7FFFFFFFu, 0xFFFFFFF0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        hl::SetTime(c.start);
+        ovSystem::SetWait(4, c.ms);
+        EXPECT_EQ(ovSystem::WaitSlots[4], c.start + c.ms);  // stored wrapped
+        EXPECT_EQ(ovSystem::CheckWait(4), 0);
+        hl::Advance(c.ms - 1);
+        EXPECT_EQ(ovSystem::CheckWait(4), 0);
+        hl::Advance(1);
+        EXPECT_EQ(ovSystem::CheckWait(4), 1);
+        hl::Advance(10);  // and stays expired
+        EXPECT_EQ(ovSystem::CheckWait(4), 1);
+    }
 }
 
-TEST_F(TimingTest, DisarmedSlotExpiresOnlyAfter999999999Milliseconds)
+TEST_F(TimingTest, DisarmedSlotsNeverExpire)
 {
     ovSystem::Reset();
-    hl::SetTime(999999998u);
-    EXPECT_EQ(ovSystem::CheckWait(5), 0);
-    ovSystem::InitWait(5);
-    EXPECT_EQ(ovSystem::CheckWait(5), 0);
-    hl::SetTime(999999999u);
-    EXPECT_EQ(ovSystem::CheckWait(5), 1);
+    ovSystem::SetWait(6, 10);
+    ovSystem::InitWait(6);
+    for (DWORD now : {0u, 999999998u, 999999999u, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(now);
+        hl::SetTime(now);
+        EXPECT_EQ(ovSystem::CheckWait(5), 0);
+        EXPECT_EQ(ovSystem::CheckWait(6), 0);
+        EXPECT_EQ(ovSystem::WaitSlots[5], ovSystem::DISARMED);
+    }
+}
+
+TEST_F(TimingTest, BlockingWaitsThatCrossTheWrapLastTheirTime)
+{
+    struct Case {
+        DWORD start;
+        DWORD ms;
+    } cases[] = {{0xFFFFFFFFu, 0}, {0xFFFFFFF0u, 15}, {0xFFFFFFF0u, 0x20}, {0xFFFFFFFEu, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        hl::SetTime(c.start);
+        EXPECT_EQ(ovSystem::Wait(c.ms), c.start + c.ms + 1);  // strictly after the time
+    }
 }
 
 TEST_F(TimingTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
