@@ -10,8 +10,8 @@
 // max at 0 instead of looping. The tables other than SineTable are built only
 // on a 16-bit desktop.
 // DEPENDENCIES: platform/ddraw.h, platform/gdi.h; ovSystem (Error, Random,
-// Reset); ovInput (client origin, cursor confinement); the object table
-// (draw/objects.cpp).
+// Reset); ovSound (Open, InitMidi); ovInput (client origin, cursor
+// confinement, joystick start-up); the object table (draw/objects.cpp).
 
 #include "draw/draw.h"
 #include "draw/text/text.h"
@@ -307,8 +307,10 @@ int Screen(int width, int height, int mode)
     ovSound::Open();
     ovSound::detail::EmptyTable();
     // 21. The other modules' start-up.
+    ovSound::InitMidi();
     ovSystem::Reset();
     detail::BuildFontTable();
+    ovInput::InitJoystick();
     if (ovSystem::CursorClipOption) ovInput::ConfineCursorToWindow();
     return 1;
 }
