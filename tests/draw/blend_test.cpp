@@ -114,6 +114,11 @@ TEST_P(BlendTest, FailedLocksAndMissingSurfacesReturnZero)
     // And the next call draws.
     EXPECT_EQ(Copy(50, 50, object, 0, 0, 10, 4), 1);
     EXPECT_EQ(Shot().At(50, 50), Cell(0, 0));
+    // Lost surfaces are a failed lock too, and stay lost: the effects leave
+    // restoring to the copies and the presentation.
+    hl::LoseAllSurfaces();
+    EXPECT_EQ(Copy(60, 50, object, 0, 0, 10, 4), 0);
+    EXPECT_EQ(Copy(60, 50, object, 0, 0, 10, 4), 0);
 }
 
 TEST_P(BlendTest, StaysInsideBothSurfaces)
