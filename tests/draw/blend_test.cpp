@@ -234,6 +234,8 @@ TEST_P(BlendTest, KnownResults)
         {"alpha 0.5 of white over black", alpha(0.5f), white, 0, 0x7BEF, 0x3DEF},
         {"alpha 1 of red over green", alpha(1.0f), red, green, red, red},
         {"alpha 0 of red over 0x1234", alpha(0.0f), red, 0x1234, 0x1234, 0x1234},
+        // 0.1 * 31 + (the float 1 - 0.1) * 31 is just below 31 in double precision.
+        {"alpha 0.1 of red over red", alpha(0.1f), red, red, 0xF000, 0x7800},
         {"add of white over 0x1234", add, white, 0x1234, 0xFFDF, 0x7FFF},
         {"add of 0x0842 over 0x0842", add, 0x0842, 0x0842, 0x1084, 0x1084},
         {"add level 1 of white over black", addLevel(1.0f), white, 0, 0xFFDF, 0x7FFF},
