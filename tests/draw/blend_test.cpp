@@ -369,6 +369,11 @@ TEST_P(BlendTest, DrawNothingOnADisplayThatIsNotSixteenBit)
         EXPECT_EQ(member.call(20, 20, object, 0, 0, 10, 4), 1) << member.name;
     }
     EXPECT_EQ(CountChanged(Shot(), 0x3456), 0);
+    // With no display at all there is nothing to draw into: 0.
+    ovDraw::ReleaseScreen();
+    for (const auto& member : BlendMembers()) {
+        EXPECT_EQ(member.call(20, 20, object, 0, 0, 10, 4), 0) << member.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BlendTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555), ovtest::LayoutName);
