@@ -40,6 +40,7 @@
 namespace ovDraw {
 
 RECT CharacterBoxes[ov::MAX_CHAR_BOXES];
+int detail::ReduceKernel = 0;
 int CharacterCount = 1;
 int RevealCount = 0;
 float RevealTimer = 0.0f;
@@ -659,6 +660,204 @@ void Reduce(const Layout& layout, const Locked& source, const Locked& font, cons
     }
 }
 
+// * * * The 16-bit path, a vector of windows at a time * * *
+// The same sums kept per channel in the 32-bit lanes of vectors (the
+// compiler's vector types: SSE2 on any x86-64, AVX2 where the processor has
+// it). A source row is read as pairs of pixels (2i, 2i + 1) from the window
+// centres' start: window i is the pair plus the odd pixel of the pair before
+// (0 for the first window and past the source's width).
+
+// Every function below is inlined into one of the two kernels, so a vector
+// never crosses a call: the warning about 256-bit arguments does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+using U16x4 = std::uint16_t __attribute__((vector_size(8)));
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+using U32x8 = std::uint32_t __attribute__((vector_size(32)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
+
+struct Lanes4 {
+    static constexpr int L = 4;
+    using U32 = U32x4;
+    using U16 = U16x4;        // L pixels
+    using U16Pairs = U16x8;   // L pairs of pixels
+    // [previous's last lane, a's lanes 0 .. L - 2]
+    static inline __attribute__((always_inline)) U32 AfterPrevious(U32 a, U32 previous) { return __builtin_shufflevector(a, previous, 7, 0, 1, 2); }
+};
+
+struct Lanes8 {
+    static constexpr int L = 8;
+    using U32 = U32x8;
+    using U16 = U16x8;
+    using U16Pairs = U16x16;
+    static inline __attribute__((always_inline)) U32 AfterPrevious(U32 a, U32 previous)
+    {
+        return __builtin_shufflevector(a, previous, 15, 0, 1, 2, 3, 4, 5, 6);
+    }
+};
+
+struct Fast16Scratch {
+    std::vector<std::uint16_t> pixels;        // one source row, padded with 0
+    std::vector<std::uint32_t> window[4][4];  // [row slot][channel]: window sums; slot 3 stays 0
+    std::size_t width = 0;                    // windows the rows hold
+};
+
+Fast16Scratch& Fast16()
+{
+    static Fast16Scratch scratch;
+    return scratch;
+}
+
+template <class V>
+inline __attribute__((always_inline)) V LoadV(const void* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// Window sums of one source row into sums[0..3] (red, green, blue, covered).
+template <class T>
+inline __attribute__((always_inline)) void SumRow16(const Layout& layout, const std::uint8_t* row, long long left,
+                                                    long long w, long long sourceWidth, Fast16Scratch& s,
+                                                    std::uint32_t* const* sums)
+{
+    using U32 = typename T::U32;
+    const long long valid = std::min(2 * w, sourceWidth - left);
+    const std::size_t padded = static_cast<std::size_t>(2 * w + 2 * T::L);
+    std::uint16_t* px = s.pixels.data();
+    std::memcpy(px, row + left * 2, static_cast<std::size_t>(valid) * 2);
+    std::memset(px + valid, 0, (padded - static_cast<std::size_t>(valid)) * 2);
+    const std::uint32_t mask = layout.max | (layout.max << 16);
+    U32 previous[4] = {};
+    for (long long i = 0; i < w; i += T::L) {
+        const U32 pairs = LoadV<U32>(px + 2 * i);
+        const U32 covered = reinterpret_cast<U32>((LoadV<typename T::U16Pairs>(px + 2 * i) != 0) & 1);
+        const U32 channel[4] = {(pairs >> layout.shift[0]) & mask, (pairs >> layout.shift[1]) & mask,
+                                (pairs >> layout.shift[2]) & mask, covered};
+        for (int c = 0; c < 4; ++c) {
+            const U32 odd = channel[c] >> 16;
+            const U32 sum = (channel[c] & 0xFFFF) + odd + T::AfterPrevious(odd, previous[c]);
+            previous[c] = odd;
+            std::memcpy(sums[c] + i, &sum, sizeof(sum));
+        }
+    }
+}
+
+template <class T>
+inline __attribute__((always_inline)) void Reduce16(const Layout& layout, const Locked& source, const Locked& font,
+                                                    const Locked& back, long long dx, long long dy, long long sl,
+                                                    long long st, long long w, long long h)
+{
+    using U32 = typename T::U32;
+    using U16 = typename T::U16;
+    Fast16Scratch& s = Fast16();
+    const std::size_t rowSize = static_cast<std::size_t>(2 * w + 32);
+    if (s.pixels.size() < rowSize) s.pixels.assign(rowSize, 0);
+    if (s.width < static_cast<std::size_t>(w) + 16) {
+        s.width = static_cast<std::size_t>(w) + 16;
+        for (auto& slot : s.window)
+            for (auto& c : slot) c.assign(s.width, 0);
+    }
+    std::uint32_t* slots[4][4];
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 4; ++c) slots[k][c] = s.window[k][c].data();
+    // Slot 3 is all 0: the row above the first window, and below the source's end.
+
+    const long long sourceWidth = source.Width(), sourceHeight = source.Height();
+    const std::uint32_t max = layout.max;
+    const unsigned rs = layout.shift[0], gs = layout.shift[1], bs = layout.shift[2];
+    int above = 3, centre = 0, below = 1, spare = 2;
+    SumRow16<T>(layout, source.Row(st), sl, w, sourceWidth, s, slots[centre]);
+    for (long long j = 0; j < h; ++j) {
+        const long long r = st + 2 * j;
+        const bool hasBelow = r + 1 < sourceHeight;
+        if (hasBelow) SumRow16<T>(layout, source.Row(r + 1), sl, w, sourceWidth, s, slots[below]);
+        const int lower = hasBelow ? below : 3;
+        std::uint16_t* out = reinterpret_cast<std::uint16_t*>(font.Row(dy + j)) + dx;
+        const std::uint16_t* under = reinterpret_cast<const std::uint16_t*>(back.Row(dy + j)) + dx;
+        auto sum = [&](int c, long long i) {
+            return LoadV<U32>(slots[above][c] + i) + LoadV<U32>(slots[centre][c] + i) +
+                   LoadV<U32>(slots[lower][c] + i);
+        };
+        long long i = 0;
+        for (; i + T::L <= w; i += T::L) {
+            const U32 n = sum(3, i);
+            const U32 u = __builtin_convertvector(LoadV<U16>(under + i), U32);
+            const U32 old = __builtin_convertvector(LoadV<U16>(out + i), U32);
+            const U32 weight = (8 - n) & (n < 8);
+            U32 red = (sum(0, i) + max + weight * ((u >> rs) & max)) >> 3;
+            red = red > max ? max : red;
+            U32 green = (sum(1, i) + max + weight * ((u >> gs) & max)) >> 3;
+            green = green > max ? max : green;
+            U32 blue = (sum(2, i) + max + weight * ((u >> bs) & max)) >> 3;
+            blue = blue > max ? max : blue;
+            const U32 packed = (red << rs) | (green << gs) | (blue << bs);
+            const U16 result = __builtin_convertvector(n != 0 ? packed : old, U16);
+            std::memcpy(out + i, &result, sizeof(result));
+        }
+        for (; i < w; ++i) {
+            const std::uint32_t n = slots[above][3][i] + slots[centre][3][i] + slots[lower][3][i];
+            if (n == 0) continue;
+            const std::uint32_t weight = n < 8 ? 8 - n : 0;
+            std::uint32_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t bg = (under[i] >> layout.shift[k]) & max;
+                const std::uint32_t v =
+                    (slots[above][k][i] + slots[centre][k][i] + slots[lower][k][i] + max + weight * bg) >> 3;
+                c[k] = std::min(v, max);
+            }
+            out[i] = static_cast<std::uint16_t>((c[0] << rs) | (c[1] << gs) | (c[2] << bs));
+        }
+        if (j + 1 >= h) break;
+        // Row r + 1 is the next window's top row; row r + 2 its centre.
+        const int nextCentre = above != 3 ? above : spare;
+        SumRow16<T>(layout, source.Row(r + 2), sl, w, sourceWidth, s, slots[nextCentre]);
+        above = hasBelow ? below : 3;
+        below = centre;
+        centre = nextCentre;
+    }
+}
+
+void Reduce16Sse2(const Layout& layout, const Locked& source, const Locked& font, const Locked& back, long long dx,
+                  long long dy, long long sl, long long st, long long w, long long h)
+{
+    Reduce16<Lanes4>(layout, source, font, back, dx, dy, sl, st, w, h);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void Reduce16Avx2(const Layout& layout, const Locked& source, const Locked& font,
+                                                  const Locked& back, long long dx, long long dy, long long sl,
+                                                  long long st, long long w, long long h)
+{
+    Reduce16<Lanes8>(layout, source, font, back, dx, dy, sl, st, w, h);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+void Reduce16Any(const Layout& layout, const Locked& source, const Locked& font, const Locked& back, long long dx,
+                 long long dy, long long sl, long long st, long long w, long long h)
+{
+    switch (detail::ReduceKernel) {
+    case 1: Reduce<2>(layout, source, font, back, dx, dy, sl, st, w, h); return;
+    case 2: Reduce16Sse2(layout, source, font, back, dx, dy, sl, st, w, h); return;
+    default: break;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        Reduce16Avx2(layout, source, font, back, dx, dy, sl, st, w, h);
+        return;
+    }
+#endif
+    Reduce16Sse2(layout, source, font, back, dx, dy, sl, st, w, h);
+}
+
 }  // namespace
 
 int ReduceLine(int x, int y, int left, int top, int right, int bottom)
@@ -723,7 +922,7 @@ int ReduceLine(int x, int y, int left, int top, int right, int bottom)
     if (w <= 0 || h <= 0) return 1;
 
     switch (layout.bytes) {
-    case 2: Reduce<2>(layout, source, font, back, dx, dy, sl, st, w, h); break;
+    case 2: Reduce16Any(layout, source, font, back, dx, dy, sl, st, w, h); break;
     case 3: Reduce<3>(layout, source, font, back, dx, dy, sl, st, w, h); break;
     default: Reduce<4>(layout, source, font, back, dx, dy, sl, st, w, h); break;
     }
