@@ -23,6 +23,9 @@
 // (16, 24, 32; anything else returns 0); the wrap and stop limits are never
 // changed by the box growing; pen positions are worked in 64 bits; a call
 // restores the open text's colours and background mode along with its font.
+// Between segments only the buffer's rows a segment can have drawn in are
+// cleared (the whole buffer is cleared when the call starts). 16-bit pixels
+// are reduced with vector kernels (AVX2 where the processor has it).
 // DEPENDENCIES: draw/text/text.h (open-text state), draw/draw.h (Put,
 // ClearObject, Clip), platform/gdi_text.h, ovSystem::FrameDelta.
 
