@@ -96,6 +96,9 @@ void BuildSineTable()
 
 void BuildPixelRgbTable()
 {
+    // Triples no pixel value reaches stay zero, also when an earlier display
+    // of another layout filled them.
+    std::memset(PixelRgbTable, 0, sizeof(PixelRgbTable));
     const PixelFormatInfo& p = PixelFormat;
     const std::uint32_t redCount = p.redMax == 63 ? 64 : 32;
     const std::uint32_t greenCount = p.greenMax == 63 ? 64 : 32;
@@ -170,6 +173,7 @@ int DesktopDepth()
 
 int Screen(int width, int height, int mode)
 {
+    detail::EffectTablesReady = false;
     // 1. Size.
     if (width == -1) {
         width = DefaultWidth;
@@ -289,6 +293,7 @@ int Screen(int width, int height, int mode)
     if (DesktopDepth() == 16) {
         BuildPixelRgbTable();
         BuildBlendTables();
+        detail::EffectTablesReady = format.dwRGBBitCount == 16;
     }
     // 17. Empty the application's part of the object table.
     for (int i = ov::FIRST_USER_OBJECT; i < ov::MAX_OBJECTS; ++i) detail::ClearSlot(Objects[i]);
@@ -312,6 +317,7 @@ int Screen(int width, int height, int mode)
 
 void ReleaseScreen()
 {
+    detail::EffectTablesReady = false;
     if (DirectDraw) {
         for (ObjectSlot& slot : Objects) {
             if (!slot.surface) continue;

@@ -61,6 +61,10 @@ AudioFormat MixerOutputFormat();
 // Forget every device and buffer state kept between Start and Stop; called
 // by the backends when they install their devices.
 void MixerReset();
+// The application became active or inactive: buffers without
+// DSBCAPS_GLOBALFOCUS fall silent or sound again from now on, whether or not
+// the program makes a sound call. Engine thread (the window layer).
+void MixerFocusChanged();
 
 // A producer added into the output after the buffers (the MIDI synthesiser):
 // called under the mixer's lock, from the thread that renders, with the

@@ -44,6 +44,7 @@ struct SoundCopy {
     DWORD frequency;             // 100..100000 Hz
     LONG pan;                    // -10000..10000
     DWORD pausePosition;         // play cursor saved by Pause, bytes
+    int paused;                  // 1 from a Pause that stopped the copy until it plays or stops again
 };
 
 struct SoundStream {

@@ -13,6 +13,7 @@
 #include "platform/core/window_internal.h"
 #include "platform/core/mci_internal.h"
 
+#include "platform/audio_driver.h"
 #include "platform/backend.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -207,6 +208,7 @@ void ReportActivation(bool active)
 {
     if (S.applicationActive == active) return;  // focus churn that changes nothing
     S.applicationActive = active;
+    MixerFocusChanged();
     if (PlatformWindow* w = MainWindow()) Post(w, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
@@ -307,6 +309,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
                      MAKELPARAM(static_cast<unsigned>(hwnd->clientX), static_cast<unsigned>(hwnd->clientY)));
         if (hwnd == MainWindow() && !S.applicationActive) {
             S.applicationActive = true;
+            MixerFocusChanged();
             SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
         }
     }
