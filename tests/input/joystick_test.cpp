@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -272,6 +273,14 @@ TEST_F(JoystickTest, NegativeSpeedsStayWithinTheRanges)
     for (int i = 0; i < 10; ++i) JoystickAnalog(0, &x, &y);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(Joysticks[0].analogX, 100.0f);
+    // Speeds that make no number move nothing: NaN, and infinity in a frame of length 0.
+    ovSystem::FrameDelta = 0.0f;
+    SetJoystickSpeed(0, INFINITY, NAN);
+    Set(0, kMiddle, 0b0001);
+    JoystickAnalog(0, &x, &y);
+    EXPECT_EQ(Joysticks[0].analogX, 100.0f);
+    EXPECT_EQ(JoystickButtonRamp(0, 1), 0);
+    EXPECT_EQ(Joysticks[0].ramps[0], 0.0f);
 }
 
 TEST_F(JoystickTest, AJoystickThatStopsAnsweringReadsZeroAndKeepsItsRecords)
