@@ -14,8 +14,8 @@
 //   * Fluid_WriteS16Second  FluidSynth's own MIDI player with the same file,
 //                         sound font and settings, rendered by
 //                         fluid_synth_write_s16.
-// Both use the sound font the desktop backend loads (the system's default
-// General MIDI font). The piece starts again when it ends. core_percent is
+// Both use the sound font the desktop backend loads (TimGM6mb when it is
+// installed). The piece starts again when it ends. core_percent is
 // the processor time per second of music, as a share of one core.
 
 #include "platform/headless/headless.h"
@@ -96,8 +96,8 @@ std::vector<std::uint8_t> Piece()
 
 std::string SoundFont()
 {
-    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                             "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+    for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                             "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
         if (std::filesystem::exists(path)) return path;
     return "";
 }
