@@ -174,6 +174,7 @@ void Fluid_WriteS16Second(benchmark::State& state)
     fluid_player_play(player);
     std::vector<std::int16_t> out(static_cast<std::size_t>(kRate) * 2);
     std::uint32_t played = 0;
+    long voices = 0;
     double cpu = 0;
     for (auto _ : state) {
         double before = ProcessSeconds();
@@ -181,8 +182,10 @@ void Fluid_WriteS16Second(benchmark::State& state)
         cpu += ProcessSeconds() - before;
         benchmark::DoNotOptimize(out.data());
         ++played;
+        voices += fluid_synth_get_active_voice_count(synth);
     }
     state.counters["core_percent"] = played ? 100.0 * cpu / played : 0.0;
+    state.counters["voices"] = played ? static_cast<double>(voices) / played : 0.0;  // sounding at the end of each second
     fluid_player_stop(player);
     delete_fluid_player(player);
     delete_fluid_synth(synth);
