@@ -16,7 +16,8 @@
 //                         fluid_synth_write_s16.
 // Both use the sound font the desktop backend loads (TimGM6mb when it is
 // installed). The piece starts again when it ends. core_percent is
-// the processor time per second of music, as a share of one core.
+// the processor time per second of music, as a share of one core; voices
+// (anchor only) the mean number of voices sounding.
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
