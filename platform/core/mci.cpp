@@ -254,6 +254,10 @@ bool EnsureSynth(Sequencer& q)
     fluid_settings_setnum(settings, "synth.sample-rate", rate);
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);  // the sequencer's lock serialises every call
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    // Twice the synthesiser's cautious default: a piece comes out near the
+    // level of the sound objects; the mixer clamps what a crowded passage
+    // might push past full scale.
+    fluid_settings_setnum(settings, "synth.gain", 0.4);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
