@@ -106,6 +106,36 @@ def stream_packs():
             "stream_loop.dat": pack_entry("B.WAV", wave(1, 8000, 8, 10)) + entry}
 
 
+def midi_track(events, end=True):
+    """An MTrk chunk from (delta, bytes) pairs, with its end-of-track event."""
+    body = b""
+    for delta, data in events:
+        v = [delta & 0x7F]
+        delta >>= 7
+        while delta:
+            v.insert(0, 0x80 | (delta & 0x7F))
+            delta >>= 7
+        body += bytes(v) + data
+    if end:
+        body += b"\x00\xff\x2f\x00"
+    return b"MTrk" + struct.pack(">I", len(body)) + body
+
+
+def midi_files():
+    tempo = (0, b"\xff\x51\x03\x07\xa1\x20")
+    notes = [(0, b"\xc0\x00"), (0, b"\x90\x3c\x64"), (10, b"\x40\x64"), (100, b"\x80\x3c\x00"),
+             (0, b"\xb0\x07\x50"), (5, b"\xe0\x00\x50"), (0, b"\xf0\x02\x7e\xf7")]
+    head0 = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96)
+    head1 = b"MThd" + struct.pack(">IHHH", 6, 1, 2, 480)
+    smpte = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 0xE728)
+    format0 = head0 + midi_track([tempo] + notes)
+    return {"format0.mid": format0,
+            "format1.mid": head1 + midi_track([tempo]) + midi_track(notes),
+            "smpte.mid": smpte + midi_track(notes),
+            "rmid.rmi": b"RIFF" + struct.pack("<I", 12 + len(format0)) + b"RMIDdata" + struct.pack("<I", len(format0)) + format0,
+            "cut.mid": head0 + midi_track([tempo] + notes, end=False)[:-3]}
+
+
 def small_files():
     return {"int.txt": b"12345\n", "negative.txt": b"  -7", "big.txt": b"99999999999999999999",
             "dir.txt": b"/tmp/\n", "dir_crlf.txt": b"saves\\\r\n"}
@@ -121,6 +151,7 @@ def main():
         "fuzz_sound_pack": sound_packs(),
         "fuzz_stream": stream_packs(),
         "fuzz_small_files": small_files(),
+        "fuzz_midi": midi_files(),
     }
     kinds["fuzz_decoders"] = {**bitmaps(), **waves()}
     for target, files in kinds.items():
