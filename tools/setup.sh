@@ -2,8 +2,10 @@
 # tools/setup.sh - set up a fresh Debian 12 machine, build, and play or test.
 #
 #   tools/setup.sh play   install what is missing, build, run the toy (build/fuurin)
-#   tools/setup.sh test   install what is missing, build, run every test:
-#                         the headless suite, the window tests under xvfb-run,
+#   tools/setup.sh test   install what is missing, check that docs/API.md is what
+#                         tools/gen_api.py makes of the headers, build, run every
+#                         test: the headless suite (with the install test and
+#                         the examples' tests), the window tests under xvfb-run,
 #                         then the headless suite again with AddressSanitizer
 #                         and UndefinedBehaviorSanitizer (build-asan/)
 #
@@ -17,7 +19,7 @@ jobs="${OV_JOBS:-2}"
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-dev
           libfontconfig-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
           fonts-ipafont-mincho fonts-ipafont-gothic)
-if [ "$mode" = test ]; then packages+=(xvfb xauth); fi
+if [ "$mode" = test ]; then packages+=(xvfb xauth python3); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,6 +40,7 @@ play)
     exec ./build/fuurin
     ;;
 test)
+    python3 tools/gen_api.py --check
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON
     cmake --build build -j "$jobs"
     ctest --test-dir build -L headless -j "$jobs" --output-on-failure
