@@ -46,7 +46,7 @@ test)
     ctest --test-dir build -L headless -j "$jobs" --output-on-failure
     xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build -L sdl --output-on-failure
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_WERROR=ON -DOV_SANITIZE=ON -DOV_BUILD_BENCHMARKS=OFF
-    cmake --build build-asan -j "$jobs" --target ovtests
+    cmake --build build-asan -j "$jobs" --target ovtests ovexamples_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan -L headless -j "$jobs" --output-on-failure
     echo "setup: every test passed"
