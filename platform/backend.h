@@ -24,6 +24,8 @@ namespace ovPlatform {
 
 struct DisplayDriver;  // platform/display_driver.h
 struct AudioDriver;    // platform/audio_driver.h
+struct MusicDriver;    // platform/media_driver.h
+struct JoystickDriver; // platform/media_driver.h
 
 struct Backend {
     const char* name;
@@ -122,6 +124,8 @@ struct Backend {
 
     DisplayDriver* display;
     AudioDriver* audio;
+    MusicDriver* music;        // null: the sequencer uses GetTicks and looks for a sound font itself
+    JoystickDriver* joystick;  // null: no joystick ever answers
 
     void* driverData;
 };

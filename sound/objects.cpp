@@ -19,6 +19,7 @@
 #include "platform/resources.h"
 #include "sound/sound_internal.h"
 #include "sound/texts.h"
+#include "system/paths.h"
 #include "system/sjis_text.h"
 #include "system/system.h"
 
@@ -81,6 +82,7 @@ void GiveVolume(SoundCopy& c, long long value)
 void ReleaseCopies(SoundObject& o)
 {
     for (int c = 0; c < o.copyCount; ++c) {
+        o.copies[c].paused = 0;
         if (!o.copies[c].buffer) continue;
         o.copies[c].buffer->Stop();
         o.copies[c].buffer->Release();
@@ -95,6 +97,7 @@ void StartCopy(int index, int copy, bool loop)
     SoundCopy& c = o.copies[copy];
     if (!c.buffer) return;
     c.buffer->Stop();
+    c.paused = 0;
     bool streamed = Streamed(o);
     if (streamed) ResetStream(index);
     c.buffer->SetCurrentPosition(0);
@@ -268,6 +271,7 @@ void EmptyTable()
             c.volume = 0;
             c.frequency = 0;
             c.pan = 0;
+            c.paused = 0;
         }
     }
 }
@@ -304,6 +308,9 @@ void Close()
     PrimaryBuffer = nullptr;
     if (Device) Device->Release();
     Device = nullptr;
+    // No device: every later call is the no-sound no-op until Open. The
+    // object fields stay, so that a reload can rebuild the same objects.
+    SoundAvailable = 0;
 }
 
 // * * * The WAVE reader * * *
@@ -398,8 +405,7 @@ int LoadObject(const char* name, int mixCount)
     const int index = CurrentSound;
 
     char path[ov::TEXT_BUFFER];
-    ov::CopyText(path, sizeof(path), ovSystem::BasePath(0));
-    ov::AppendText(path, sizeof(path), name);
+    const bool named = ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name);
     WAVEFORMATEX* formatBlock = nullptr;
     DWORD formatSize = 0;
     BYTE* dataBlock = nullptr;
@@ -407,7 +413,7 @@ int LoadObject(const char* name, int mixCount)
     WAVEFORMATEX resourceFormat{};
     const WAVEFORMATEX* format;
     const BYTE* data;
-    if (ReadWave(path, &formatBlock, &formatSize, &dataBlock, &dataSize) == 0) {
+    if (named && ReadWave(path, &formatBlock, &formatSize, &dataBlock, &dataSize) == 0) {
         format = formatBlock;
         data = dataBlock;
     } else if (FindWaveResource(name, &resourceFormat, &data, &dataSize)) {
@@ -450,6 +456,7 @@ void ReleaseObject(int index)
         copy.volume = 0;
         copy.frequency = 0;
         copy.pan = 0;
+        copy.paused = 0;
         if (copy.buffer) {
             copy.buffer->Stop();
             copy.buffer->Release();
@@ -490,10 +497,11 @@ int SelectFormat(int channels, int rate, int bits)
 
 void PlaySystem(const char* fileName)
 {
+    const bool available = SoundAvailable != 0;
     Close();
     sndPlaySoundA(fileName, SND_SYNC);
-    // The device was released above; ReloadAll makes a new one.
-    if (!SoundAvailable) return;
+    // The device was released above; a new one takes its place.
+    if (!available) return;
     if (!Open()) return;
     ReloadObjects();
 }
@@ -508,6 +516,7 @@ void Stop(int index, int copy)
 {
     if (!SoundAvailable) return;
     ForSelected(index, copy, false, [](SoundObject&, SoundCopy& c) {
+        c.paused = 0;
         if (!c.buffer) return;
         c.buffer->Stop();
         c.buffer->SetCurrentPosition(0);
@@ -519,14 +528,19 @@ void Stop(int index, int copy)
 void Pause(int index, int copy)
 {
     if (!SoundAvailable) return;
-    ForSelected(index, copy, false, [](SoundObject& o, SoundCopy& c) {
+    // A given copy toggles. All copies: those playing pause, those a Pause
+    // stopped resume, and a copy that was idle stays idle.
+    const bool all = copy < 0;
+    ForSelected(index, copy, false, [all](SoundObject& o, SoundCopy& c) {
         if (!c.buffer) return;
         DWORD status = 0;
         c.buffer->GetStatus(&status);
         if (status & DSBSTATUS_PLAYING) {
             c.buffer->GetCurrentPosition(&c.pausePosition, nullptr);
             c.buffer->Stop();
-        } else {
+            c.paused = 1;
+        } else if (!all || c.paused) {
+            c.paused = 0;
             c.buffer->SetCurrentPosition(c.pausePosition);
             c.buffer->Play(0, 0, o.loopFlag == 1 || Streamed(o) ? DSBPLAY_LOOPING : 0);
         }

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "sound/sound_internal.h"
 #include "sound/texts.h"
+#include "system/paths.h"
 #include "system/sjis_text.h"
 #include "system/system.h"
 
@@ -126,8 +127,9 @@ WAVEFORMATEX* ReadPackFormat(std::FILE* pack, DWORD formatSize)
 
 void SetPack(const char* name)
 {
-    ov::CopyText(SoundPackPath, sizeof(SoundPackPath), ovSystem::BasePath(0));
-    ov::AppendText(SoundPackPath, sizeof(SoundPackPath), name);
+    // No pack path when it cannot be named: loads from the pack then fail
+    // with their box.
+    ovSystem::detail::JoinBasePath(SoundPackPath, sizeof(SoundPackPath), 0, name);
 }
 
 int LoadPack(const char* name, int mixCount)
@@ -177,19 +179,15 @@ int LoadPack(const char* name, int mixCount)
 int Convert(const char* packName, const char* folder, int deleteFirst)
 {
     char path[ov::TEXT_BUFFER];
-    if (deleteFirst) {
-        ov::CopyText(path, sizeof(path), ovSystem::BasePath(0));
-        ov::AppendText(path, sizeof(path), packName);
-        DeleteFileA(path);
-    }
-    char pattern[ov::TEXT_BUFFER];
-    ov::CopyText(pattern, sizeof(pattern), ovSystem::BasePath(0));
+    if (deleteFirst && ovSystem::detail::JoinBasePath(path, sizeof(path), 0, packName)) DeleteFileA(path);
+    char relativePattern[ov::TEXT_BUFFER] = "";
     if (folder[0]) {
-        ov::AppendText(pattern, sizeof(pattern), folder);
-        ov::AppendText(pattern, sizeof(pattern), "\\*.WAV");
-    } else {
-        ov::AppendText(pattern, sizeof(pattern), "*.WAV");
+        ov::CopyText(relativePattern, sizeof(relativePattern), folder);
+        ov::AppendText(relativePattern, sizeof(relativePattern), "\\");
     }
+    ov::AppendText(relativePattern, sizeof(relativePattern), "*.WAV");
+    char pattern[ov::TEXT_BUFFER];
+    if (!ovSystem::detail::JoinBasePath(pattern, sizeof(pattern), 0, relativePattern)) return 1;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
     if (search == INVALID_HANDLE_VALUE) return 1;
@@ -211,16 +209,16 @@ int Convert(const char* packName, const char* folder, int deleteFirst)
 void AppendWave(const char* packName, const char* relativePath)
 {
     char path[ov::TEXT_BUFFER];
-    ov::CopyText(path, sizeof(path), ovSystem::BasePath(0));
-    ov::AppendText(path, sizeof(path), relativePath);
+    if (!ovSystem::detail::JoinBasePath(path, sizeof(path), 0, relativePath)) return;
     WAVEFORMATEX* format;
     DWORD formatSize;
     BYTE* data;
     DWORD dataSize;
     if (ReadWave(path, &format, &formatSize, &data, &dataSize) != 0) return;
-    ov::CopyText(path, sizeof(path), ovSystem::BasePath(0));
-    ov::AppendText(path, sizeof(path), packName);
-    if (std::FILE* pack = detail::OpenEngineFile(path, "ab")) {
+    std::FILE* pack = ovSystem::detail::JoinBasePath(path, sizeof(path), 0, packName)
+                          ? detail::OpenEngineFile(path, "ab")
+                          : nullptr;
+    if (pack) {
         // The entry name is the part after the last folder separator.
         const char* entry = relativePath;
         for (std::size_t i = 0; relativePath[i]; ++i) {
@@ -228,8 +226,11 @@ void AppendWave(const char* packName, const char* relativePath)
             if (ov::IsLeadByte(c) && relativePath[i + 1]) ++i;
             else if (c == '\\' || c == '/') entry = relativePath + i + 1;
         }
+        // Stored upper-cased: lookups upper-case the name they are given.
+        char upperEntry[ov::TEXT_BUFFER];
+        detail::UpperName(upperEntry, sizeof(upperEntry), entry);
         Write32(pack, dataSize);
-        std::fwrite(entry, 1, std::strlen(entry) + 1, pack);
+        std::fwrite(upperEntry, 1, std::strlen(upperEntry) + 1, pack);
         Write32(pack, formatSize);
         std::fwrite(format, 1, formatSize, pack);
         std::fwrite(data, 1, dataSize, pack);

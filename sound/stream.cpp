@@ -7,8 +7,8 @@
 // end the rest of the data is read in two equal chunks; every chunk is a
 // whole number of sample frames. After the last byte a looping stream goes on
 // at its loop start; one that does not loop writes one chunk of silence (in
-// its own format: 0x80 for 8-bit data, 0 for 16-bit) and then stops and
-// rewinds itself at the next due refill.
+// its own format: 0x80 for 8-bit data, 0 for 16-bit; 2 seconds, whatever
+// the loop offset) and then stops and rewinds itself at the next due refill.
 //
 // LIMITATIONS: the refills must come less than 2 seconds apart; a late one
 // lets the ring play stale data. A loop offset is rounded down to a whole
@@ -110,12 +110,15 @@ int LoadStream(const char* name, int loopOffset)
     DWORD d = 0, f = 0;
     WAVEFORMATEX* format = nullptr;
     if (!detail::FindPackEntry(pack, upper, &d, &f) || !(format = detail::ReadPackFormat(pack, f)) ||
-        format->nAvgBytesPerSec == 0 || format->nBlockAlign == 0) {
+        !ovPlatform::IsPlayablePcm(*format)) {
         std::free(format);
         std::fclose(pack);
         return ovSystem::Error(kLoadStream, texts::kWaveUnreadable, 0) - 1;
     }
-    if (d / format->nAvgBytesPerSec < 5) {
+    // The byte rate from the checked fields (at most 400 000 bytes a second):
+    // a stored nAvgBytesPerSec is not trusted to size the ring.
+    const DWORD byteRate = format->nSamplesPerSec * format->nBlockAlign;
+    if (d / byteRate < 5) {
         // Too short to be worth streaming: an ordinary one-copy pack object.
         std::free(format);
         std::fclose(pack);
@@ -127,7 +130,7 @@ int LoadStream(const char* name, int loopOffset)
     const DWORD align = format->nBlockAlign;
     ov::CopyText(s.packPath, sizeof(s.packPath), packPath);
     s.dataSize = d;
-    s.bufferSize = 4 * format->nAvgBytesPerSec;
+    s.bufferSize = 4 * byteRate;
     s.bufferSize -= s.bufferSize % (2 * align);  // two halves of whole frames
     s.halfSize = s.bufferSize / 2;
     s.dataStart = static_cast<DWORD>(std::ftell(pack));
@@ -197,40 +200,47 @@ int Streaming()
             Stop(index, -1);
             continue;
         }
-        std::FILE* pack = detail::OpenEngineFile(s.packPath, "rb");
-        if (!pack) return ovSystem::Error(kStreaming, texts::kNoPackFile, 0);
-        if (std::fseek(pack, static_cast<long>(s.filePos), SEEK_SET) != 0) {
-            std::fclose(pack);
-            return ovSystem::Error(kStreaming, texts::kStreamFailed, 0);
-        }
         const WAVEFORMATEX format = RingFormat(o);
-        const DWORD align = format.nBlockAlign ? format.nBlockAlign : 1;
-        DWORD rest = s.dataSize - s.readCount;
-        DWORD n = s.halfSize;
-        if (n > rest) {
-            n = rest;
-        } else if (rest - n < n) {
-            n = rest / 2;
-            n -= n % align;  // whole frames; the second chunk takes the remainder
-            if (n == 0) n = rest;
-        }
-        BYTE* chunk = static_cast<BYTE*>(std::malloc(n ? n : 1));
-        if (!chunk || std::fread(chunk, 1, n, pack) != n) {
-            std::free(chunk);
-            std::fclose(pack);
-            return ovSystem::Error(kStreaming, texts::kStreamFailed, 0);
-        }
-        s.filePos = static_cast<DWORD>(std::ftell(pack));
-        std::fclose(pack);
-        s.readCount += n;
-        if (s.readCount >= s.dataSize) {
-            s.filePos = s.loopStart;
-            s.readCount = s.loopStart - s.dataStart;
-            if (o.loopFlag == 0) s.stopCountdown = 2;
-        }
         const BYTE silence = format.wBitsPerSample == 8 ? 0x80 : 0x00;
-        WriteRing(ring, s.writeOffset, s.stopCountdown == 1 ? nullptr : chunk, n, silence);
-        std::free(chunk);
+        DWORD n = s.halfSize;
+        if (s.stopCountdown == 1) {
+            // The data has ended: one chunk of silence, read from nowhere.
+            // Reading on from the loop start could reach the end again (a
+            // loop start in the last chunk) and arm the countdown anew.
+            WriteRing(ring, s.writeOffset, nullptr, n, silence);
+        } else {
+            std::FILE* pack = detail::OpenEngineFile(s.packPath, "rb");
+            if (!pack) return ovSystem::Error(kStreaming, texts::kNoPackFile, 0);
+            if (std::fseek(pack, static_cast<long>(s.filePos), SEEK_SET) != 0) {
+                std::fclose(pack);
+                return ovSystem::Error(kStreaming, texts::kStreamFailed, 0);
+            }
+            const DWORD align = format.nBlockAlign ? format.nBlockAlign : 1;
+            DWORD rest = s.dataSize - s.readCount;
+            if (n > rest) {
+                n = rest;
+            } else if (rest - n < n) {
+                n = rest / 2;
+                n -= n % align;  // whole frames; the second chunk takes the remainder
+                if (n == 0) n = rest;
+            }
+            BYTE* chunk = static_cast<BYTE*>(std::malloc(n ? n : 1));
+            if (!chunk || std::fread(chunk, 1, n, pack) != n) {
+                std::free(chunk);
+                std::fclose(pack);
+                return ovSystem::Error(kStreaming, texts::kStreamFailed, 0);
+            }
+            s.filePos = static_cast<DWORD>(std::ftell(pack));
+            std::fclose(pack);
+            s.readCount += n;
+            if (s.readCount >= s.dataSize) {
+                s.filePos = s.loopStart;
+                s.readCount = s.loopStart - s.dataStart;
+                if (o.loopFlag == 0) s.stopCountdown = 2;
+            }
+            WriteRing(ring, s.writeOffset, chunk, n, silence);
+            std::free(chunk);
+        }
         s.wrapCursor = s.writeOffset < s.trigger ? cursor : kNoCursor;
         s.trigger = s.writeOffset;
         s.writeOffset += n;

@@ -49,11 +49,14 @@ bool IsSeparatorAt(const char* text, std::size_t i)
 
 bool JoinBasePath(char* out, std::size_t size, int flag, const char* name)
 {
-    if (size == 0) return false;
+    if (!out || size == 0) return false;
     out[0] = '\0';
     const char* base = BasePath(flag);
-    if (!base[0]) return false;
-    std::size_t baseLength = std::strlen(base);
+    // An empty base means the executable's directory is unknown or did not
+    // fit: the bare name would then be looked up in the working directory,
+    // which may hold a different file of that name.
+    std::size_t baseLength = strnlen(base, sizeof(BasePathBuffer));
+    if (baseLength == 0 || baseLength >= sizeof(BasePathBuffer)) return false;
     std::size_t nameLength = name ? std::strlen(name) : 0;
     if (baseLength + nameLength >= size) return false;
     std::memcpy(out, base, baseLength);

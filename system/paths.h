@@ -18,9 +18,11 @@ extern char ProgramFolder[128];   // the executable's folder name with its separ
 
 namespace ovSystem::detail {
 
-// out = BasePath(flag) followed by name, in size bytes. False, with out
-// empty, when there is no base path or the whole would not fit: the caller
-// then opens nothing rather than a cut-short name.
+// out = BasePath(flag) followed by name, in size bytes: the one way every
+// loader names an engine file. False, with out empty, when the base path is
+// empty (the executable's path is unknown or too long) or the whole would not
+// fit: the caller then opens nothing rather than a cut-short name or a name
+// relative to the working directory.
 bool JoinBasePath(char* out, std::size_t size, int flag, const char* name);
 
 // True when text[i] is a folder separator ('/' or '\' that is not the second

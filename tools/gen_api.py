@@ -7,9 +7,10 @@ public functions, from the public headers.
     tools/gen_api.py --stdout   print the index
 
 The public headers are the ones the install step copies as roots: every
-header of system/, draw/, sound/ and input/ except those matching
-OV_INTERNAL_HEADERS in CMakeLists.txt (read from there, so the two never
-disagree), and the headless controls platform/headless/headless.h. Every
+header of system/, draw/, sound/ and input/ except those the install rules
+filter out of OV_PUBLIC_ROOTS in CMakeLists.txt (the patterns are read from
+there, so the two never disagree), and the headless controls
+platform/headless/headless.h. Every
 function declared outside a `detail` namespace and outside a record is
 of the engine's namespaces listed with its comment: the comment at the end of its declaration, else the
 first sentence of the comment block just above it.
@@ -24,21 +25,26 @@ MODULE_DIRS = ["system", "draw", "sound", "input"]
 EXTRA_HEADERS = ["platform/headless/headless.h"]
 
 
-def internal_pattern():
+def excluded_patterns():
+    """The patterns the install rules drop from the public roots."""
     text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
-    m = re.search(r'set\(OV_INTERNAL_HEADERS\s+"((?:[^"\\]|\\.)*)"\)', text)
-    if not m:
-        sys.exit("gen_api: no OV_INTERNAL_HEADERS in CMakeLists.txt")
-    return re.compile(m.group(1).replace("\\\\", "\\"))
+    variables = dict(re.findall(r'set\((\w+)\s+"((?:[^"\\]|\\.)*)"\)', text))
+    patterns = []
+    for raw in re.findall(r'list\(FILTER\s+OV_PUBLIC_ROOTS\s+EXCLUDE\s+REGEX\s+"((?:[^"\\]|\\.)*)"\)', text):
+        raw = re.sub(r"\$\{(\w+)\}", lambda m: variables.get(m.group(1), ""), raw)
+        patterns.append(re.compile(raw.replace("\\\\", "\\")))
+    if not patterns:
+        sys.exit("gen_api: no exclusions of OV_PUBLIC_ROOTS in CMakeLists.txt")
+    return patterns
 
 
 def public_headers():
-    pattern = internal_pattern()
+    patterns = excluded_patterns()
     found = []
     for d in MODULE_DIRS:
         for p in sorted((ROOT / d).rglob("*.h")):
             rel = p.relative_to(ROOT).as_posix()
-            if not pattern.search(rel):
+            if not any(pat.search(rel) for pat in patterns):
                 found.append(rel)
     return found + [h for h in EXTRA_HEADERS if (ROOT / h).exists()]
 

@@ -6,8 +6,10 @@
 #                         tools/gen_api.py makes of the headers, build, run every
 #                         test: the headless suite (with the install test and
 #                         the examples' tests), the window tests under xvfb-run,
-#                         then the headless suite again with AddressSanitizer
-#                         and UndefinedBehaviorSanitizer (build-asan/)
+#                         the headless suite again on the plain per-pixel
+#                         reference kernels (build-ref/, the tests only), then
+#                         once more with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer (build-asan/)
 #
 # Packages come from apt (with sudo when not root). Builds use two jobs.
 set -euo pipefail
@@ -17,8 +19,8 @@ mode="${1:-play}"
 jobs="${OV_JOBS:-2}"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-dev
-          libfontconfig-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-          fonts-ipafont-mincho fonts-ipafont-gothic)
+          libfontconfig-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpixman-1-dev
+          libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-mincho fonts-ipafont-gothic)
 if [ "$mode" = test ]; then packages+=(xvfb xauth python3); fi
 
 missing=()
@@ -45,6 +47,10 @@ test)
     cmake --build build -j "$jobs"
     ctest --test-dir build -L headless -j "$jobs" --output-on-failure
     xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build -L sdl --output-on-failure
+    cmake -S . -B build-ref -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON -DOV_FORCE_REFERENCE=ON \
+        -DOV_BUILD_BENCHMARKS=OFF
+    cmake --build build-ref -j "$jobs" --target ovtests ovexamples_tests
+    ctest --test-dir build-ref -L headless -j "$jobs" --output-on-failure
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_WERROR=ON -DOV_SANITIZE=ON -DOV_BUILD_BENCHMARKS=OFF
     cmake --build build-asan -j "$jobs" --target ovtests ovexamples_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 
 #include "platform/boxes.h"
+#include "platform/core/mci_internal.h"
 #include "platform/core/process_internal.h"
 #include "platform/core/sysinfo_internal.h"
 #include "platform/core/window_internal.h"
@@ -136,6 +137,7 @@ void Stop()
 {
     if (!started) return;
     detail::ReleaseAllNamedLocks();
+    detail::SequencerShutdown();
     for (int i = 0; i < 64; ++i) {
         PlatformWindow* w = detail::MainWindow();
         if (!w) break;

@@ -5,7 +5,8 @@
 // colours are converted to the target's layout per pixel. StretchBlt maps
 // each destination pixel to the span of source pixels it covers: one pixel
 // when enlarging, several when shrinking, whose raw values are ANDed (the
-// BLACKONWHITE stretch mode, which keeps dark detail).
+// BLACKONWHITE stretch mode, which keeps dark detail); the pixel loops are
+// in platform/core/scale.cpp.
 //
 // LIMITATIONS: only SRCCOPY. Bitmaps load from files through the native file
 // system: when the exact name is missing, a name differing only in case in
@@ -15,6 +16,7 @@
 
 #include "platform/core/gdi_internal.h"
 #include "platform/core/gdi_text_internal.h"
+#include "platform/core/scale_internal.h"
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -23,7 +25,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <strings.h>
 #include <utility>
@@ -83,9 +84,11 @@ PixelLayout DesktopLayoutNow()
     return driver ? driver->DesktopLayout(*driver) : kLayout565;
 }
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes)
+// The whole file, found the way every engine file is (platform/files.h):
+// either separator, folders and name in any case, Shift-JIS names.
+bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenFile(name, "rb");
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
@@ -96,30 +99,6 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes)
     }
     std::fclose(f);
     return ok;
-}
-
-// The path as given, or one whose last part differs only in case.
-bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
-{
-    std::string path(name);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (ReadFile(path, bytes)) return true;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, leaf.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    if (found.empty()) return false;
-    return ReadFile((slash == std::string::npos ? std::string() : folder) + found, bytes);
 }
 
 }  // namespace
@@ -315,55 +294,21 @@ BOOL StretchBlt(HDC destHandle, int x, int y, int width, int height, HDC srcHand
     PlatformDc* src = AsDc(srcHandle);
     if (!dest || !src || rop != SRCCOPY || !dest->pixels || !src->pixels) return FALSE;
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return FALSE;
-    // Normalise to positive sizes; mirror an axis whose signs differ.
-    const bool mirrorX = (width < 0) != (srcWidth < 0);
-    const bool mirrorY = (height < 0) != (srcHeight < 0);
-    if (width < 0) { x += width; width = -width; }
-    if (height < 0) { y += height; height = -height; }
-    if (srcWidth < 0) { srcX += srcWidth; srcWidth = -srcWidth; }
-    if (srcHeight < 0) { srcY += srcHeight; srcHeight = -srcHeight; }
-
-    // Source span [first, last) of each destination column and row.
-    auto spans = [](int count, int srcStart, int srcCount, int srcLimit, bool mirror,
-                    std::vector<std::pair<int, int>>* out) {
-        out->resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const int j = mirror ? count - 1 - i : i;
-            int first = static_cast<int>(static_cast<long long>(j) * srcCount / count);
-            int last = static_cast<int>(static_cast<long long>(j + 1) * srcCount / count);
-            if (last <= first) last = first + 1;
-            first = std::clamp(srcStart + first, 0, srcLimit);
-            last = std::clamp(srcStart + last, 0, srcLimit);
-            (*out)[static_cast<std::size_t>(i)] = {first, last};
-        }
-    };
-    std::vector<std::pair<int, int>> columns, rows;
-    spans(width, srcX, srcWidth, src->width, mirrorX, &columns);
-    spans(height, srcY, srcHeight, src->height, mirrorY, &rows);
-
-    const int sbpp = BytesPerPixel(src->layout);
-    const int dbpp = BytesPerPixel(dest->layout);
-    const bool sameLayout = src->layout.bitsPerPixel == dest->layout.bitsPerPixel &&
-                            src->layout.redMask == dest->layout.redMask &&
-                            src->layout.greenMask == dest->layout.greenMask &&
-                            src->layout.blueMask == dest->layout.blueMask;
-    const int x0 = std::max(0, x), x1 = std::min(dest->width, x + width);
-    const int y0 = std::max(0, y), y1 = std::min(dest->height, y + height);
-    for (int dy = y0; dy < y1; ++dy) {
-        const auto [rowFirst, rowLast] = rows[static_cast<std::size_t>(dy - y)];
-        if (rowFirst >= rowLast) continue;
-        std::uint8_t* to = dest->pixels + static_cast<std::ptrdiff_t>(dy) * dest->pitch;
-        for (int dx = x0; dx < x1; ++dx) {
-            const auto [colFirst, colLast] = columns[static_cast<std::size_t>(dx - x)];
-            if (colFirst >= colLast) continue;
-            std::uint32_t v = 0xFFFFFFFFu;
-            for (int sy = rowFirst; sy < rowLast; ++sy) {
-                const std::uint8_t* from = src->pixels + static_cast<std::ptrdiff_t>(sy) * src->pitch;
-                for (int sx = colFirst; sx < colLast; ++sx) v &= ReadRaw(from, sx, sbpp);
-            }
-            WriteRaw(to, dx, dbpp, sameLayout ? v : PackColour(dest->layout, UnpackColour(src->layout, v)));
-        }
-    }
+    // Normalise to positive sizes (in 64 bits, so no position or size
+    // overflows); mirror an axis whose signs differ.
+    StretchJob job{dest->pixels, dest->pitch, dest->width, dest->height, dest->layout,
+                   src->pixels,  src->pitch,  src->width,  src->height,  src->layout,
+                   x, y, width, height, srcX, srcY, srcWidth, srcHeight, (width < 0) != (srcWidth < 0),
+                   (height < 0) != (srcHeight < 0)};
+    if (job.width < 0) { job.x += job.width; job.width = -job.width; }
+    if (job.height < 0) { job.y += job.height; job.height = -job.height; }
+    if (job.srcCount < 0) { job.srcX += job.srcCount; job.srcCount = -job.srcCount; }
+    if (job.srcRows < 0) { job.srcY += job.srcRows; job.srcRows = -job.srcRows; }
+#if defined(OV_FORCE_REFERENCE)
+    StretchBltReference(job);
+#else
+    StretchBltFast(job);
+#endif
     return TRUE;
 }
 

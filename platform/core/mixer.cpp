@@ -27,6 +27,7 @@
 #include "platform/dsound.h"
 
 #include "platform/core/window_internal.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +79,7 @@ struct MixerState {
     int devices = 0;                   // live IDirectSound objects
     bool open = false;                 // the driver's device is open
     std::vector<std::int32_t> accumulator;
+    MixerSource source = nullptr;      // added after the buffers (the MIDI synthesiser)
 };
 
 MixerState& M()
@@ -114,14 +116,6 @@ void UpdateGains(Buffer& buffer)
     buffer.gainRight = static_cast<std::int32_t>((static_cast<std::int64_t>(volume) * right) >> 16);
 }
 
-bool ValidPcm(const WAVEFORMATEX& f)
-{
-    if (f.wFormatTag != WAVE_FORMAT_PCM) return false;
-    if (f.nChannels < 1 || f.nChannels > 2) return false;
-    if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return false;
-    if (f.nSamplesPerSec < DSBFREQUENCY_MIN || f.nSamplesPerSec > DSBFREQUENCY_MAX) return false;
-    return f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
-}
 
 // * * * Render kernels * * *
 
@@ -143,6 +137,19 @@ inline void Frame(const std::uint8_t* data, DWORD index, std::int32_t* left, std
     *right = Channels == 2 ? Sample<Bits>(p + Bits / 8) : *left;
 }
 
+// A sample (-32768..32767) times a 16.16 gain (0..65536), and a neighbour
+// difference (up to 65535 either way) times a 16-bit fraction: both products
+// can pass the 32-bit range, so they are formed in 64 bits.
+inline std::int32_t Scale(std::int32_t sample, std::int32_t gain)
+{
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(sample) * gain) >> 16);
+}
+
+inline std::int32_t Lerp(std::int32_t s0, std::int32_t s1, std::int32_t frac)
+{
+    return s0 + static_cast<std::int32_t>((static_cast<std::int64_t>(s1 - s0) * frac) >> 16);
+}
+
 // Adds frames output frames of one voice at step 1.0 from frame index,
 // without crossing the end of the data.
 template <int Bits, int Channels>
@@ -152,15 +159,15 @@ void AddDirect(const Buffer& v, DWORD index, std::int32_t* acc, std::size_t fram
     if constexpr (Bits == 16 && Channels == 2) {
         const std::int16_t* s = reinterpret_cast<const std::int16_t*>(p);
         for (std::size_t i = 0; i < frames; ++i) {
-            acc[2 * i] += (s[2 * i] * gl) >> 16;
-            acc[2 * i + 1] += (s[2 * i + 1] * gr) >> 16;
+            acc[2 * i] += Scale(s[2 * i], gl);
+            acc[2 * i + 1] += Scale(s[2 * i + 1], gr);
         }
     } else {
         for (std::size_t i = 0; i < frames; ++i) {
             std::int32_t l, r;
             Frame<Bits, Channels>(v.data.data(), index + static_cast<DWORD>(i), &l, &r);
-            acc[2 * i] += (l * gl) >> 16;
-            acc[2 * i + 1] += (r * gr) >> 16;
+            acc[2 * i] += Scale(l, gl);
+            acc[2 * i + 1] += Scale(r, gr);
         }
     }
 }
@@ -217,10 +224,8 @@ void MixVoice(Buffer& v, std::int32_t* acc, std::size_t frames, std::uint64_t st
             std::int32_t l0, r0, l1, r1;
             Frame<Bits, Channels>(v.data.data(), index, &l0, &r0);
             Frame<Bits, Channels>(v.data.data(), index + 1, &l1, &r1);
-            std::int32_t l = l0 + (((l1 - l0) * frac) >> 16);
-            std::int32_t r = r0 + (((r1 - r0) * frac) >> 16);
-            out[2 * i] += (l * gl) >> 16;
-            out[2 * i + 1] += (r * gr) >> 16;
+            out[2 * i] += Scale(Lerp(l0, l1, frac), gl);
+            out[2 * i + 1] += Scale(Lerp(r0, r1, frac), gr);
             pos += step;
         }
         v.position = pos;
@@ -237,10 +242,8 @@ void MixVoice(Buffer& v, std::int32_t* acc, std::size_t frames, std::uint64_t st
                 l1 = l0;
                 r1 = r0;
             }
-            std::int32_t l = l0 + (((l1 - l0) * frac) >> 16);
-            std::int32_t r = r0 + (((r1 - r0) * frac) >> 16);
-            acc[2 * done] += (l * gl) >> 16;
-            acc[2 * done + 1] += (r * gr) >> 16;
+            acc[2 * done] += Scale(Lerp(l0, l1, frac), gl);
+            acc[2 * done + 1] += Scale(Lerp(r0, r1, frac), gr);
             v.position += step;
             ++done;
         }
@@ -257,7 +260,13 @@ void MixAny(Buffer& v, std::int32_t* acc, std::size_t frames, std::uint64_t step
     else MixVoice<16, 2>(v, acc, frames, step, muted);
 }
 
-inline std::int32_t Clamp16(std::int32_t s) { return s < -32768 ? -32768 : (s > 32767 ? 32767 : s); }
+inline std::int32_t Clamp16(std::int64_t s)
+{
+    return static_cast<std::int32_t>(s < -32768 ? -32768 : (s > 32767 ? 32767 : s));
+}
+
+// The mean of a frame's two accumulated sides, summed in 64 bits.
+inline std::int64_t Mid(const std::int32_t* frame) { return (static_cast<std::int64_t>(frame[0]) + frame[1]) / 2; }
 
 void Convert(const std::int32_t* acc, void* out, std::size_t frames, const AudioFormat& f)
 {
@@ -267,7 +276,7 @@ void Convert(const std::int32_t* acc, void* out, std::size_t frames, const Audio
             for (std::size_t i = 0; i < frames * 2; ++i) o[i] = static_cast<std::int16_t>(Clamp16(acc[i]));
         } else {
             for (std::size_t i = 0; i < frames; ++i)
-                o[i] = static_cast<std::int16_t>(Clamp16((acc[2 * i] + acc[2 * i + 1]) / 2));
+                o[i] = static_cast<std::int16_t>(Clamp16(Mid(acc + 2 * i)));
         }
     } else {
         std::uint8_t* o = static_cast<std::uint8_t*>(out);
@@ -275,7 +284,7 @@ void Convert(const std::int32_t* acc, void* out, std::size_t frames, const Audio
             for (std::size_t i = 0; i < frames * 2; ++i) o[i] = static_cast<std::uint8_t>((Clamp16(acc[i]) >> 8) + 128);
         } else {
             for (std::size_t i = 0; i < frames; ++i)
-                o[i] = static_cast<std::uint8_t>((Clamp16((acc[2 * i] + acc[2 * i + 1]) / 2) >> 8) + 128);
+                o[i] = static_cast<std::uint8_t>((Clamp16(Mid(acc + 2 * i)) >> 8) + 128);
         }
     }
 }
@@ -308,6 +317,7 @@ void MixerRender(void* out, std::size_t frames, const AudioFormat& f)
             if (step == 0) step = 1;
             MixAny(*v, acc, n, step, muted && !(v->flags & DSBCAPS_GLOBALFOCUS));
         }
+        if (m.source) m.source(acc, n, f.rate);
         Convert(acc, o + done * outFrameBytes, n, f);
         done += n;
     }
@@ -319,6 +329,17 @@ AudioFormat MixerOutputFormat()
     return M().output;
 }
 
+void MixerFocusChanged()
+{
+    // What was due until now is mixed under the rule that held until now.
+    if (IsStarted()) {
+        Backend& b = CurrentBackend();
+        if (b.audio && M().open) b.audio->Sync(b);
+    }
+    PlatformWindow* w = MainWindow();
+    focusMuted.store(w != nullptr && !IsApplicationActive(), std::memory_order_relaxed);
+}
+
 void MixerReset()
 {
     MixerState& m = M();
@@ -327,7 +348,45 @@ void MixerReset()
     m.output = AudioFormat{44100, 2, 16};
     m.devices = 0;
     m.open = false;
+    m.source = nullptr;
     focusMuted.store(false);
+}
+
+void MixerSetSource(MixerSource source)
+{
+    std::lock_guard<std::mutex> guard(M().mutex);
+    M().source = source;
+}
+
+bool MixerAcquireOutput()
+{
+    MixerState& m = M();
+    Backend& b = CurrentBackend();
+    if (!b.audio) return false;
+    if (m.devices == 0) {
+        AudioFormat format = MixerOutputFormat();
+        if (!b.audio->Open(b, format)) return false;
+        m.open = true;
+    }
+    ++m.devices;
+    return true;
+}
+
+void MixerReleaseOutput()
+{
+    MixerState& m = M();
+    if (m.devices == 0) return;
+    if (--m.devices == 0 && m.open) {
+        Backend& b = CurrentBackend();
+        b.audio->Close(b);
+        m.open = false;
+    }
+}
+
+void MixerSync()
+{
+    Backend& b = CurrentBackend();
+    if (b.audio && M().open) b.audio->Sync(b);
 }
 
 }  // namespace ovPlatform::detail
@@ -385,7 +444,7 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBu
     Enter();
     bool primary = (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
     if (!primary) {
-        if (!desc->lpwfxFormat || !ovPlatform::detail::ValidPcm(*desc->lpwfxFormat)) return DSERR_BADFORMAT;
+        if (!desc->lpwfxFormat || !ovPlatform::IsPlayablePcm(*desc->lpwfxFormat)) return DSERR_BADFORMAT;
         if (desc->dwBufferBytes < 4 || desc->dwBufferBytes > 0x0FFFFFFFu) return DSERR_INVALIDPARAM;
     } else if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) {
         return DSERR_INVALIDPARAM;
@@ -661,7 +720,7 @@ HRESULT IDirectSoundBuffer::SetFormat(const WAVEFORMATEX* format)
     auto& v = *impl;
     if (!v.primary || !Usable(v)) return DSERR_INVALIDCALL;
     if (v.device->level != DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
-    if (!format || !ovPlatform::detail::ValidPcm(*format)) return DSERR_BADFORMAT;
+    if (!format || !ovPlatform::IsPlayablePcm(*format)) return DSERR_BADFORMAT;
     ovPlatform::AudioFormat f{static_cast<int>(format->nSamplesPerSec), format->nChannels, format->wBitsPerSample};
     ovPlatform::Backend& b = ovPlatform::CurrentBackend();
     Enter();

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace hl = ovPlatform::headless;
-using ovtest::HeadlessTest;
+class FortuneTest : public ovtest::HeadlessTest {};
 using ovtest::RunProgram;
 
 namespace {
@@ -56,7 +56,7 @@ Draw RunDraw(int offset, std::vector<std::pair<unsigned, int>> presses = {}, uns
 
 }  // namespace
 
-TEST_F(HeadlessTest, FirstDrawWithOffsetZeroStopsOnFaceSix)
+TEST_F(FortuneTest, FirstDrawWithOffsetZeroStopsOnFaceSix)
 {
     Draw d = RunDraw(0);
     EXPECT_EQ(d.steps, 17);
@@ -66,14 +66,14 @@ TEST_F(HeadlessTest, FirstDrawWithOffsetZeroStopsOnFaceSix)
     EXPECT_TRUE(hl::Boxes().empty());
 }
 
-TEST_F(HeadlessTest, FirstDrawWithOffsetNineteenStopsOnFaceFive)
+TEST_F(FortuneTest, FirstDrawWithOffsetNineteenStopsOnFaceFive)
 {
     Draw d = RunDraw(19);
     EXPECT_EQ(d.steps, 27);
     EXPECT_EQ(d.finalFace, 5);
 }
 
-TEST_F(HeadlessTest, SpaceRestartsTheDrawWithEighteenSteps)
+TEST_F(FortuneTest, SpaceRestartsTheDrawWithEighteenSteps)
 {
     // Let the first draw stop, then press Space and count the second draw's steps.
     int stepsAfterSpace = -1, lastFace = -1;
@@ -100,7 +100,7 @@ TEST_F(HeadlessTest, SpaceRestartsTheDrawWithEighteenSteps)
     EXPECT_EQ(ovApp::Face, (6 + 18) % 11);
 }
 
-TEST_F(HeadlessTest, TabCyclesEveryFortuneAndBackToFaceZero)
+TEST_F(FortuneTest, TabCyclesEveryFortuneAndBackToFaceZero)
 {
     std::vector<int> faces;
     unsigned stopped = 0;
@@ -118,7 +118,7 @@ TEST_F(HeadlessTest, TabCyclesEveryFortuneAndBackToFaceZero)
     EXPECT_EQ(faces, (std::vector<int>{6, 7, 8, 9, 10, 0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(HeadlessTest, EscapeTwiceQuitsOnceWithExitCodeZero)
+TEST_F(FortuneTest, EscapeTwiceQuitsOnceWithExitCodeZero)
 {
     int rc = RunProgram(ovApp::FortuneApplication, [](unsigned frame) {
         if (frame == 20) {
@@ -132,7 +132,7 @@ TEST_F(HeadlessTest, EscapeTwiceQuitsOnceWithExitCodeZero)
     EXPECT_FALSE(hl::MainWindowInfo().exists);
 }
 
-TEST_F(HeadlessTest, MissingStripShowsTheLoadErrorAndTheToyGoesOn)
+TEST_F(FortuneTest, MissingStripShowsTheLoadErrorAndTheToyGoesOn)
 {
     char dir[] = "/tmp/ovfortune-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);

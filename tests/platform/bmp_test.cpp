@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 using ovtest::BmpKind;
-using ovtest::HeadlessTest;
+class BmpTest : public ovtest::HeadlessTest {};
 using ovtest::Picture;
 
 namespace {
@@ -70,7 +70,7 @@ void ExpectPicture(HBITMAP bitmap, const Picture& p, int bits)
 
 }  // namespace
 
-TEST_F(HeadlessTest, EveryBmpFormatDecodesToTheSamePicture)
+TEST_F(BmpTest, EveryBmpFormatDecodesToTheSamePicture)
 {
     struct Case {
         const char* name;
@@ -95,7 +95,7 @@ TEST_F(HeadlessTest, EveryBmpFormatDecodesToTheSamePicture)
     }
 }
 
-TEST_F(HeadlessTest, DamagedBmpFilesFailWithoutReadingOutside)
+TEST_F(BmpTest, DamagedBmpFilesFailWithoutReadingOutside)
 {
     const Picture p = FourColours();
     const auto pal8 = ovtest::WriteBmp(p, BmpKind::Pal8);
@@ -165,7 +165,7 @@ TEST_F(HeadlessTest, DamagedBmpFilesFailWithoutReadingOutside)
     }
 }
 
-TEST_F(HeadlessTest, BitmapFilesAreFoundInAnyCaseAndResourcesNeedTheirTable)
+TEST_F(BmpTest, BitmapFilesAreFoundInAnyCaseAndResourcesNeedTheirTable)
 {
     char folder[] = "/tmp/ovbmpXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -37,7 +38,23 @@ void Scene()
     ovDraw::Flip();
 }
 
-TEST(RunTest, WithoutADisplayRunSaysWhyInOneLineAndReturnsOne)
+// RunHeadless starts the backend itself when needed, hands the arguments
+// over as one command line, and makes the window of the application's title
+// and size (the toy's when it names none, or a size out of range).
+struct WindowCase {
+    const char* name;
+    const char* title;
+    int width, height;
+    const char* expectedTitle;  // Shift-JIS
+    int expectedWidth, expectedHeight;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+// One suite for the file; only the window cases use the parameter.
+class RunTest : public testing::TestWithParam<WindowCase> {};
+
+TEST_F(RunTest, WithoutADisplayRunSaysWhyInOneLineAndReturnsOne)
 {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -55,19 +72,7 @@ TEST(RunTest, WithoutADisplayRunSaysWhyInOneLineAndReturnsOne)
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
 }
 
-// RunHeadless starts the backend itself when needed, hands the arguments
-// over as one command line, and makes the window of the application's title
-// and size (the toy's when it names none, or a size out of range).
-struct WindowCase {
-    const char* title;
-    int width, height;
-    const char* expectedTitle;  // Shift-JIS
-    int expectedWidth, expectedHeight;
-};
-
-class RunWindowTest : public testing::TestWithParam<WindowCase> {};
-
-TEST_P(RunWindowTest, RunHeadlessMakesTheApplicationsWindowAndPassesArguments)
+TEST_P(RunTest, RunHeadlessMakesTheApplicationsWindowAndPassesArguments)
 {
     const WindowCase& c = GetParam();
     ovSystem::Application app = {Startup, NoActivate, QuitOnEscape, {nullptr, Scene}};
@@ -97,11 +102,11 @@ TEST_P(RunWindowTest, RunHeadlessMakesTheApplicationsWindowAndPassesArguments)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, RunWindowTest,
-    testing::Values(WindowCase{"Game", 320, 200, "Game", 320, 200},
-                    WindowCase{nullptr, 0, 0, "\x95\x97\x97\xE9\x82\xAD\x82\xB6", 180, 360},
-                    WindowCase{"", 4097, -5, "\x95\x97\x97\xE9\x82\xAD\x82\xB6", 180, 360},
-                    WindowCase{"Big", 4096, 1, "Big", 4096, 1}));
+    Windows, RunTest,
+    testing::Values(WindowCase{"Given", "Game", 320, 200, "Game", 320, 200},
+                    WindowCase{"NoneGiven", nullptr, 0, 0, "\x95\x97\x97\xE9\x82\xAD\x82\xB6", 180, 360},
+                    WindowCase{"OutOfRange", "", 4097, -5, "\x95\x97\x97\xE9\x82\xAD\x82\xB6", 180, 360},
+                    WindowCase{"Extremes", "Big", 4096, 1, "Big", 4096, 1}));
 
 struct ConversionCase {
     const char* utf8;
@@ -109,7 +114,7 @@ struct ConversionCase {
     const char* expected;  // Shift-JIS
 };
 
-TEST(RunTest, Utf8ToSjisConvertsAndCutsAtACharacterBoundary)
+TEST_F(RunTest, Utf8ToSjisConvertsAndCutsAtACharacterBoundary)
 {
     const ConversionCase cases[] = {
         {"abc", 16, "abc"},

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# tools/fuzz.sh - build and run the libFuzzer targets of tests/fuzz.
+#
+#   tools/fuzz.sh build                 configure and build build-fuzz/ (clang-14, ASan, UBSan)
+#   tools/fuzz.sh ci                    build, replay every reproducer in tests/fuzz/reproducers/,
+#                                       then a short fixed run of each target over its seeds
+#                                       (OV_FUZZ_RUNS executions, default 20000; at most
+#                                       OV_FUZZ_SECONDS seconds each, default 25)
+#   tools/fuzz.sh run TARGET SECONDS    a long run of one target, its corpus kept in
+#                                       build-fuzz/corpus/TARGET (crashes land in build-fuzz/crashes/)
+#
+# Seeds are made by tools/gen_fuzz_seeds.py into build-fuzz/seeds/. A crash
+# becomes a reproducer: copy the crash file to tests/fuzz/reproducers/TARGET/
+# under a name that says what it found, and CI replays it from then on.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode="${1:-ci}"
+jobs="${OV_JOBS:-2}"
+out=build-fuzz
+
+build() {
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_FUZZ=ON \
+        -DOV_BUILD_TESTS=OFF -DOV_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$out" -j "$jobs"
+    rm -rf "$out/seeds"
+    python3 tools/gen_fuzz_seeds.py "$out/seeds"
+}
+
+targets() { ls "$out"/fuzz/fuzz_* | xargs -n1 basename; }
+
+# Fuzzing options common to every run: abort on the first finding, keep the
+# memory a malformed size could ask for within a bound, no stray files.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+common=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1)
+
+case "$mode" in
+build)
+    build
+    ;;
+ci)
+    build
+    runs="${OV_FUZZ_RUNS:-20000}"
+    seconds="${OV_FUZZ_SECONDS:-25}"
+    failed=0
+    for t in $(targets); do
+        repro="tests/fuzz/reproducers/$t"
+        if [ -d "$repro" ] && [ -n "$(ls -A "$repro")" ]; then
+            echo "fuzz: $t replays $(ls "$repro" | wc -l) reproducers"
+            "$out/fuzz/$t" "${common[@]}" "$repro"/* >"$out/$t.replay.log" 2>&1 ||
+                { echo "fuzz: $t FAILED on a reproducer"; tail -30 "$out/$t.replay.log"; failed=1; continue; }
+        fi
+        corpus=$(mktemp -d)
+        seeds="$out/seeds/$t"
+        [ -d "$seeds" ] || seeds=$(mktemp -d)
+        if "$out/fuzz/$t" "${common[@]}" -seed=1 -runs="$runs" -max_total_time="$seconds" \
+            -artifact_prefix="$out/" "$corpus" "$seeds" >"$out/$t.log" 2>&1; then
+            echo "fuzz: $t $(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/$t.log" | tail -1 | cut -d' ' -f2) executions, no finding"
+        else
+            echo "fuzz: $t FAILED"; grep -E 'ERROR|SUMMARY|#0 |#1 |#2 |#3 ' "$out/$t.log" | head -20; failed=1
+        fi
+        rm -rf "$corpus"
+    done
+    [ "$failed" = 0 ] && echo "fuzz: every target ran clean"
+    exit "$failed"
+    ;;
+run)
+    t="${2:?target}"; seconds="${3:?seconds}"
+    [ -x "$out/fuzz/$t" ] || build
+    mkdir -p "$out/corpus/$t" "$out/crashes"
+    extra=()
+    [ -d "tests/fuzz/reproducers/$t" ] && extra+=("tests/fuzz/reproducers/$t")
+    exec "$out/fuzz/$t" "${common[@]}" -max_total_time="$seconds" -artifact_prefix="$out/crashes/$t-" \
+        "$out/corpus/$t" "$out/seeds/$t" "${extra[@]}"
+    ;;
+*)
+    echo "usage: tools/fuzz.sh build|ci|run TARGET SECONDS" >&2
+    exit 2
+    ;;
+esac
