@@ -1,6 +1,6 @@
 // examples/hello/hello.cpp - the smallest complete game: a start-up step, a
 // load scene that makes a sprite, and a play scene that moves it with the
-// arrow keys and prints two Japanese lines.
+// arrow keys or the first joystick and prints two Japanese lines.
 //
 // This file is compiled with ovengine_use_shift_jis, so its plain string
 // literals are Shift-JIS, as the engine wants. The u8 literal stays UTF-8 and
@@ -68,11 +68,13 @@ void PlayScene()
     ovInput::KeyState(VK_RIGHT, &RightKey);
     ovInput::KeyState(VK_UP, &UpKey);
     ovInput::KeyState(VK_DOWN, &DownKey);
+    int stickX = 0, stickY = 0;
+    ovInput::JoystickDirection(0, &stickX, &stickY);    // -1, 0 or +1 each; 0 without a joystick
     const float step = kSpeed * ovSystem::FrameDelta;  // every speed is per second
-    if (LeftKey & 1) SpriteX -= step;                   // 1 and 3: down now
-    if (RightKey & 1) SpriteX += step;
-    if (UpKey & 1) SpriteY -= step;
-    if (DownKey & 1) SpriteY += step;
+    if ((LeftKey & 1) || stickX < 0) SpriteX -= step;   // KeyState 1 and 3: down now
+    if ((RightKey & 1) || stickX > 0) SpriteX += step;
+    if ((UpKey & 1) || stickY < 0) SpriteY -= step;
+    if ((DownKey & 1) || stickY > 0) SpriteY += step;
     if (SpriteX < 0) SpriteX = 0;
     if (SpriteY < 0) SpriteY = 0;
     if (SpriteX > kWidth - kSpriteSize) SpriteX = kWidth - kSpriteSize;

@@ -1,6 +1,7 @@
 // examples/scenes/scenes_example.cpp - scenes and what happens between them.
 //
-// Title: shows the high score; Space fades out to the game, Escape quits.
+// Title: shows the high score over a faint copy of the game's background (a
+// blend effect); Space fades out to the game, Escape quits.
 // Game: a curtain opens it; Space scores 10 points; Enter closes the curtain,
 // saves the score when it is a new best, and goes back to the title, which
 // fades in.
@@ -78,6 +79,9 @@ void TitleScene()
 {
     if (ovSystem::SceneChanged) ovDraw::SetClip(0, 0, kWidth, kHeight);  // a closed curtain left it empty
     ovDraw::Clear();
+    for (int y = 0; y < kHeight; y += kCellHeight) {  // the game's tile, faint: a 30% blend over black
+        for (int x = 0; x < kWidth; x += kCellWidth) ovDraw::PutAlpha(x, y, 0.3f, Tile, 0, 0, kCellWidth, kCellHeight);
+    }
     ovDraw::Text(260, 200, "場面の例");
     ovDraw::Print(260, 230, "ハイスコア %d", HighScore);
     ovDraw::Text(200, 260, "スペース：開始　Esc：終了");

@@ -60,12 +60,16 @@ TEST_P(ScenesExampleTest, FadeCurtainAndHighScore)
     bool saved = false;
     std::vector<double> fade, curtain, closing;
     std::vector<int> scenes;
+    hl::Image title;
     hl::SetFrameHook([&](unsigned frame) {
         if (frame == 1) {
             ovSystem::SaveInt(kHighScoreFile, savedBest);  // before the load scene reads it
             saved = true;
         }
-        if (frame == 5) hl::PressKey(VK_SPACE);                        // title: fade out
+        if (frame == 5) {
+            title = hl::WindowImage();
+            hl::PressKey(VK_SPACE);  // title: fade out
+        }
         if (frame >= 6 && frame <= 16) fade.push_back(Share(hl::WindowImage(), false));
         if (frame >= 16 && frame <= 40) curtain.push_back(Share(hl::WindowImage(), true));
         if (frame >= 41 && frame <= 45) hl::PressKey(VK_SPACE);         // game: five times 10 points
@@ -79,6 +83,11 @@ TEST_P(ScenesExampleTest, FadeCurtainAndHighScore)
     ASSERT_TRUE(saved);
     EXPECT_LT(hl::FrameCount(), 100u);
 
+    // The title shows the game's tile at 30% over black: a dim green.
+    ASSERT_EQ(title.width, kWidth);
+    COLORREF faint = title.Colour(kWidth - 32, kHeight - 24);  // a tile's centre, away from the texts
+    EXPECT_NEAR(GetGValue(faint), 255 * 0.3, 20);
+    EXPECT_LT(GetRValue(faint), 8);
     // The fade covers more of the title each frame until the whole window.
     ASSERT_EQ(fade.size(), 11u);
     EXPECT_LT(fade[1], 0.2);
