@@ -4,8 +4,9 @@
 // The sounds are made by the program itself: at load it writes two WAVE
 // files beside the executable, a short blip and a six-second hum, and packs
 // the hum into SOUND.PAK with the engine's pack writer, since only pack
-// entries of five seconds or more can be streamed. Space plays the blip with
-// three echoes; Left and Right pan it; the hum plays all the time.
+// entries of five seconds or more can be streamed; it also writes a short
+// MIDI tune. Space plays the blip with three echoes; Left and Right pan it;
+// M starts and stops the tune, which repeats; the hum plays all the time.
 
 #include "sound_example.h"
 
@@ -66,6 +67,29 @@ bool WriteTone(const char* name, double hertz, double seconds, double amplitude)
     return std::fclose(f) == 0;
 }
 
+// A format-0 MIDI file: C, D, E, G as quarter notes at 120 beats a minute
+// (two seconds), on a piano.
+bool WriteTune(const char* name)
+{
+    std::vector<unsigned char> track = {0x00, 0xC0, 0x00};  // program change: acoustic grand piano
+    for (unsigned char note : {60, 62, 64, 67}) {
+        const unsigned char on[] = {0x00, 0x90, note, 0x60, 0x60, 0x80, note, 0x40};  // 96 ticks = one quarter
+        track.insert(track.end(), on, on + sizeof(on));
+    }
+    const unsigned char end[] = {0x00, 0xFF, 0x2F, 0x00};
+    track.insert(track.end(), end, end + sizeof(end));
+    std::FILE* f = std::fopen(BesideExecutable(name).c_str(), "wb");
+    if (!f) return false;
+    const unsigned char header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    std::fwrite(header, 1, sizeof(header), f);
+    const std::uint32_t n = static_cast<std::uint32_t>(track.size());
+    const unsigned char length[] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                    static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    std::fwrite(length, 1, 4, f);
+    std::fwrite(track.data(), 1, track.size(), f);
+    return std::fclose(f) == 0;
+}
+
 void Startup()
 {
     ovDraw::Screen(320, 240, 1);
@@ -77,6 +101,10 @@ void Activate(int) {}
 void KeyHandler(int key)
 {
     if (key == VK_ESCAPE) ovSystem::Quit();
+    if (key == 'M') {
+        if (ovSound::MidiOpen) ovSound::StopMidi();
+        else ovSound::PlayMidi("TUNE.MID", 1);  // 1: starts again at its end
+    }
     if (Blip < 0) return;  // indices are the caller's to check: -1 is no object
     switch (key) {
     case VK_SPACE:
@@ -102,6 +130,7 @@ void LoadScene()
 {
     WriteTone("BLIP.WAV", 880.0, 0.15, 0.8);
     WriteTone("HUM.WAV", 110.0, 6.0, 0.2);
+    WriteTune("TUNE.MID");
     std::remove(BesideExecutable("SOUND.PAK").c_str());  // AppendWave appends
     ovSound::AppendWave("SOUND.PAK", "HUM.WAV");
 
@@ -118,7 +147,7 @@ void PlayScene()
     ovSound::Streaming();  // refill the hum's ring
 
     ovDraw::Clear();
-    ovDraw::Text(8, 8, "スペース：鳴らす　←→：左右");
+    ovDraw::Text(8, 8, "スペース：鳴らす　←→：左右　M：音楽");
     ovDraw::Print(8, 28, "パン %d", Pan);
     if (Blip < 0 || Hum < 0) ovDraw::Text(8, 48, "音が出ません");
     ovDraw::Flip();

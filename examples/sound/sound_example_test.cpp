@@ -103,4 +103,25 @@ TEST_F(SoundExampleTest, StreamBlipPanAndEcho)
     EXPECT_EQ(loops, 1);
 }
 
+TEST_F(SoundExampleTest, TuneRepeatsUntilStopped)
+{
+    hl::SetFrameHook([&](unsigned frame) {
+        if (frame == 10) hl::PressKey('M');    // two-second tune, repeating
+        if (frame == 340) hl::PressKey('M');   // stopped after five and a half seconds
+        if (frame > 500) hl::PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(ovSystem::RunHeadless(sound_example::Application, 0, nullptr), 0);
+    int opens = 0, plays = 0, closes = 0;
+    for (const hl::MciRecord& r : hl::MciCommands()) {
+        EXPECT_EQ(r.result, 0u) << r.command;
+        if (r.command.rfind("open ", 0) == 0 && r.command.find("TUNE.MID") != std::string::npos) ++opens;
+        if (r.command == "play midi notify") ++plays;
+        if (r.command == "close midi") ++closes;
+    }
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(plays, 3) << "started, then again at 2 and 4 seconds";
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(ovSound::MidiOpen, 0);
+}
+
 }  // namespace
