@@ -2,8 +2,10 @@
 # tools/setup.sh - set up a fresh Debian 12 machine, build, and play or test.
 #
 #   tools/setup.sh play   install what is missing, build, run the toy (build/fuurin)
-#   tools/setup.sh test   install what is missing, build, run every test:
-#                         the headless suite, the window tests under xvfb-run,
+#   tools/setup.sh test   install what is missing, check that docs/API.md is what
+#                         tools/gen_api.py makes of the headers, build, run every
+#                         test: the headless suite (with the install test and
+#                         the examples' tests), the window tests under xvfb-run,
 #                         the headless suite again on the plain per-pixel
 #                         reference kernels (build-ref/, the tests only), then
 #                         once more with AddressSanitizer and
@@ -19,7 +21,7 @@ jobs="${OV_JOBS:-2}"
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-dev
           libfontconfig-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpixman-1-dev
           libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-mincho fonts-ipafont-gothic)
-if [ "$mode" = test ]; then packages+=(xvfb xauth); fi
+if [ "$mode" = test ]; then packages+=(xvfb xauth python3); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,16 +42,17 @@ play)
     exec ./build/fuurin
     ;;
 test)
+    python3 tools/gen_api.py --check
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON
     cmake --build build -j "$jobs"
     ctest --test-dir build -L headless -j "$jobs" --output-on-failure
     xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build -L sdl --output-on-failure
     cmake -S . -B build-ref -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON -DOV_FORCE_REFERENCE=ON \
         -DOV_BUILD_BENCHMARKS=OFF
-    cmake --build build-ref -j "$jobs" --target ovtests
+    cmake --build build-ref -j "$jobs" --target ovtests ovexamples_tests
     ctest --test-dir build-ref -L headless -j "$jobs" --output-on-failure
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_WERROR=ON -DOV_SANITIZE=ON -DOV_BUILD_BENCHMARKS=OFF
-    cmake --build build-asan -j "$jobs" --target ovtests
+    cmake --build build-asan -j "$jobs" --target ovtests ovexamples_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan -L headless -j "$jobs" --output-on-failure
     echo "setup: every test passed"
