@@ -6,10 +6,14 @@
 
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartDisplay();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartDisplay(), true);
-    (void)started;
     if (size < 2) return 0;
     const int flags = (data[0] & 0x7F) | ((data[0] & 0x80) ? ovDraw::TEXT_SHADOW | ovDraw::TEXT_WIDEN : 0) |
                       ((data[1] & 0x80) ? ovDraw::TEXT_HEIGHTEN : 0);
