@@ -8,6 +8,8 @@
 #                                       OV_FUZZ_SECONDS seconds each, default 25)
 #   tools/fuzz.sh run TARGET SECONDS    a long run of one target, its corpus kept in
 #                                       build-fuzz/corpus/TARGET (crashes land in build-fuzz/crashes/)
+#   tools/fuzz.sh coverage              line coverage of each target's readers by its kept corpus
+#                                       (a second build with clang's source coverage, build-fuzz-cov/)
 #
 # Seeds are made by tools/gen_fuzz_seeds.py into build-fuzz/seeds/. A crash
 # becomes a reproducer: copy the crash file to tests/fuzz/reproducers/TARGET/
@@ -71,11 +73,44 @@ run)
     mkdir -p "$out/corpus/$t" "$out/crashes"
     extra=()
     [ -d "tests/fuzz/reproducers/$t" ] && extra+=("tests/fuzz/reproducers/$t")
-    exec "$out/fuzz/$t" "${common[@]}" -max_total_time="$seconds" -artifact_prefix="$out/crashes/$t-" \
+    # Leak checks after every input that allocated more than it freed cost far
+    # more than the reading itself; a long run leaves them to the sanitizer
+    # test suite and the soak (docs/RELIABILITY.md) and looks for the rest.
+    exec "$out/fuzz/$t" "${common[@]}" -detect_leaks=0 -max_total_time="$seconds" -artifact_prefix="$out/crashes/$t-" \
         "$out/corpus/$t" "$out/seeds/$t" "${extra[@]}"
     ;;
+coverage)
+    cov=build-fuzz-cov
+    CC=clang-14 CXX=clang++-14 cmake -S . -B "$cov" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_FUZZ=ON \
+        -DOV_BUILD_TESTS=OFF -DOV_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
+    cmake --build "$cov" -j "$jobs" >/dev/null
+    # The files each target exists to read.
+    declare -A readers=(
+        [fuzz_bitmap]="platform/core/bmp.cpp draw/objects.cpp"
+        [fuzz_decoders]="platform/core/bmp.cpp platform/core/riff.cpp"
+        [fuzz_wave]="platform/core/riff.cpp sound/objects.cpp"
+        [fuzz_sound_pack]="sound/pack.cpp"
+        [fuzz_stream]="sound/stream.cpp"
+        [fuzz_small_files]="system/files.cpp"
+        [fuzz_graphics_pack]="draw/pack.cpp"
+        [fuzz_midi]="platform/core/midi_file.cpp sound/midi.cpp"
+        [fuzz_text_layout]="draw/text/layout.cpp"
+    )
+    for t in "${!readers[@]}"; do
+        [ -x "$cov/fuzz/$t" ] || continue
+        dirs=("$out/seeds/$t")
+        [ -d "$out/corpus/$t" ] && dirs+=("$out/corpus/$t")
+        LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/fuzz/$t" -runs=0 "${dirs[@]}" >/dev/null 2>&1 || true
+        llvm-profdata-14 merge -sparse "$cov/$t.profraw" -o "$cov/$t.profdata"
+        # shellcheck disable=SC2086
+        llvm-cov-14 report "$cov/fuzz/$t" -instr-profile="$cov/$t.profdata" ${readers[$t]} |
+            awk -v t="$t" 'NR > 2 && $1 !~ /^-/ && $1 != "TOTAL" { printf "%s %s lines %s\n", t, $1, $(NF-3) }'
+    done
+    ;;
 *)
-    echo "usage: tools/fuzz.sh build|ci|run TARGET SECONDS" >&2
+    echo "usage: tools/fuzz.sh build|ci|run TARGET SECONDS|coverage" >&2
     exit 2
     ;;
 esac
