@@ -8,6 +8,8 @@
 #                                       OV_FUZZ_SECONDS seconds each, default 25)
 #   tools/fuzz.sh run TARGET SECONDS    a long run of one target, its corpus kept in
 #                                       build-fuzz/corpus/TARGET (crashes land in build-fuzz/crashes/)
+#   tools/fuzz.sh long SECONDS          every target for SECONDS, two at a time, leaks left to the
+#                                       soak; logs in build-fuzz/long/ for tools/reliability_report.py
 #   tools/fuzz.sh coverage              line coverage of each target's readers by its kept corpus
 #                                       (a second build with clang's source coverage, build-fuzz-cov/)
 #
@@ -79,6 +81,25 @@ run)
     exec "$out/fuzz/$t" "${common[@]}" -detect_leaks=0 -max_total_time="$seconds" -artifact_prefix="$out/crashes/$t-" \
         "$out/corpus/$t" "$out/seeds/$t" "${extra[@]}"
     ;;
+long)
+    seconds="${2:?seconds}"
+    [ -x "$out/fuzz/fuzz_bitmap" ] || build
+    mkdir -p "$out/long" "$out/crashes"
+    for t in $(targets); do
+        mkdir -p "$out/corpus/$t"
+        extra=()
+        [ -d "tests/fuzz/reproducers/$t" ] && extra+=("tests/fuzz/reproducers/$t")
+        "$out/fuzz/$t" "${common[@]}" -detect_leaks=0 -max_total_time="$seconds" \
+            -artifact_prefix="$out/crashes/$t-" "$out/corpus/$t" "$out/seeds/$t" "${extra[@]}" \
+            >"$out/long/$t.log" 2>&1 &
+        # Two at a time: one per core.
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+    done
+    wait
+    for t in $(targets); do
+        echo "fuzz: $t $(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/long/$t.log" | cut -d' ' -f2) executions"
+    done
+    ;;
 coverage)
     cov=build-fuzz-cov
     CC=clang-14 CXX=clang++-14 cmake -S . -B "$cov" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_FUZZ=ON \
@@ -107,10 +128,10 @@ coverage)
         # shellcheck disable=SC2086
         llvm-cov-14 report "$cov/fuzz/$t" -instr-profile="$cov/$t.profdata" ${readers[$t]} |
             awk -v t="$t" 'NR > 2 && $1 !~ /^-/ && $1 != "TOTAL" { printf "%s %s lines %s\n", t, $1, $(NF-3) }'
-    done
+    done | sort | tee "$out/coverage.txt"
     ;;
 *)
-    echo "usage: tools/fuzz.sh build|ci|run TARGET SECONDS|coverage" >&2
+    echo "usage: tools/fuzz.sh build|ci|run TARGET SECONDS|long SECONDS|coverage" >&2
     exit 2
     ;;
 esac
