@@ -161,7 +161,7 @@ void FreeDc(PlatformDc* dc)
 PlatformGdiObject* NewBitmap(int width, int height, int fileBits)
 {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
-    if (static_cast<long long>(width) * height > (1LL << 26)) return nullptr;
+    if (static_cast<long long>(width) * height > kMaxBitmapPixels) return nullptr;
     auto* bitmap = new PlatformGdiObject{};
     bitmap->magic = kGdiObjectMagic;
     bitmap->kind = GdiKind::Bitmap;

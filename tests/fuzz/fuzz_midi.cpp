@@ -1,26 +1,30 @@
-// tests/fuzz/fuzz_midi.cpp - any bytes as a MIDI file, through the sequencer's
-// open command, then its length asked and the piece played for a moment
-// through the synthesiser when a sound font is installed.
+// tests/fuzz/fuzz_midi.cpp - any bytes as a MIDI file: the sequencer's file
+// reader on the bytes in memory, then ovSound::PlayMidi of the same bytes as
+// a file, played on the virtual clock for a few seconds and stopped (without
+// a sound font: the synthesiser is not what is fuzzed here).
 #include "fuzz_support.h"
 
-#include "platform/mci.h"
+#include "platform/core/midi_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartSound();
+    ovSound::SelectFormat(1, 8, 16);  // a small output: the mix is not what is fuzzed
+    // No sound font: the sequencer still reads, times and notifies, and each
+    // input costs microseconds instead of a synthesiser's rendering.
+    ovPlatform::headless::SetMidiSoundFont("");
+    ovSound::InitMidi();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartPlatform(), true);
-    (void)started;
+    ovPlatform::detail::MidiSong song;
+    (void)ovPlatform::detail::ParseMidiFile(data, size, &song);
     ovfuzz::WriteInput("F.MID", data, size);
-    std::string open = std::string("open \"") + ovfuzz::Folder() + "/F.MID\" type sequencer alias f";
-    if (mciSendStringA(open.c_str(), nullptr, 0, nullptr) == 0) {
-        char reply[32];
-        mciSendStringA("status f length", reply, sizeof(reply), nullptr);
-        mciSendStringA("play f", nullptr, 0, nullptr);
-        ovPlatform::headless::RenderAudio(50);
-        mciSendStringA("seek f to 10", nullptr, 0, nullptr);
-        mciSendStringA("play f", nullptr, 0, nullptr);
-        ovPlatform::headless::RenderAudio(20);
-        mciSendStringA("close f", nullptr, 0, nullptr);
-    }
-    ovPlatform::headless::ClearMciCommands();
+    ovSound::PlayMidi("F.MID", 0);
+    for (int step = 0; step < 4; ++step) ovPlatform::headless::RenderAudio(500);
+    ovSound::StopMidi();
+    ovfuzz::EndInput();
     return 0;
 }
