@@ -89,6 +89,35 @@ void StretchSolid(int x, int y, int object, int left, int top, int right, int bo
 // mode 0 copy, 1 left-right, 2 top-bottom, 3 both; pixel 0 is transparent. 1, or 0 when a lock failed.
 int PutMirror(int x, int y, int mode, int object, int left, int top, int right, int bottom);
 
+// * * * Blend effects on 16-bit pixels (source before back buffer, clipped) * * *
+// The object rectangle (left, top, right, bottom) lands with its corner at
+// (x, y); a source pixel of 0 leaves the destination as it was. Levels are
+// 0..31 (kept there), opacities and factors 0.0..1.0 (each channel result is
+// kept inside its field). Result 1 when the call completed, also when nothing
+// was visible or the display is not 16-bit (nothing drawn); 0 when a surface
+// is missing or a lock failed. Results of the level members keep 5-bit
+// precision (on 5-6-5 the lowest green bit is 0).
+
+int PutHalf(int x, int y, int object, int left, int top, int right, int bottom);  // 50% mix
+int PutAlpha(int x, int y, float opacity, int object, int left, int top, int right, int bottom);
+int PutAlphaRgb(int x, int y, float opacityRed, float opacityGreen, float opacityBlue, int object, int left, int top,
+                int right, int bottom);
+int PutFade(int x, int y, int level, int object, int left, int top, int right, int bottom);  // 31 source, 0 destination
+int PutFadeRgb(int x, int y, int levelRed, int levelGreen, int levelBlue, int object, int left, int top, int right,
+               int bottom);
+int PutAdd(int x, int y, int object, int left, int top, int right, int bottom);  // saturating 5-bit add
+int PutAddLevel(int x, int y, float opacity, int object, int left, int top, int right, int bottom);
+int PutSubtract(int x, int y, int object, int left, int top, int right, int bottom);  // darken by the source's red
+int PutMask(int x, int y, int keepRed, int keepGreen, int keepBlue, int object, int left, int top, int right,
+            int bottom);  // the source's kept channels
+int PutBright(int x, int y, float factor, int object, int left, int top, int right, int bottom);
+int PutBrightRgb(int x, int y, float factorRed, float factorGreen, float factorBlue, int object, int left, int top,
+                 int right, int bottom);
+int PutDark(int x, int y, int level, int object, int left, int top, int right, int bottom);  // 31 source, 0 black
+int PutDarkRgb(int x, int y, int levelRed, int levelGreen, int levelBlue, int object, int left, int top, int right,
+               int bottom);
+int PutGrey(int x, int y, int object, int left, int top, int right, int bottom);
+
 // * * * Line effects: one source line at a time through Put * * *
 // Offsets are trunc(amplitude * cos(angle degrees)); angle = line + phase, or
 // line / divisor + phase when divisor is not 0. Speeds are per second.

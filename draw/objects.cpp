@@ -9,7 +9,7 @@
 // LIMITATIONS: object numbers are not checked against the table; callers
 // pass 0..1023 and a slot with a surface where one is needed.
 // DEPENDENCIES: platform/ddraw.h, platform/gdi.h; ovSystem (Error, BasePath,
-// InstanceHandle); the graphics pack's reload (SwapPackHook) for pack objects.
+// InstanceHandle); the graphics pack's reload (SwapPack, draw/pack.cpp) for pack objects.
 
 #include "draw/draw.h"
 #include "draw/objects.h"
@@ -26,27 +26,11 @@ ObjectSlot Objects[ov::MAX_OBJECTS] = {};
 COLORREF DefaultKeyColor = 0;
 int CornerKeyMode = 0;
 
-namespace detail {
-
-int (*SwapPackHook)(const char* name, int object, int placement) = nullptr;
-
-}  // namespace detail
-
 namespace {
 
 constexpr COLORREF kCornerKey = 0xFFFFFFFFu;  // -1: the object's top-left pixel
 
-// Applies the default colour key to a new object's surface and records it.
-// The key setter's result: a failure leaves the surface without a key.
-HRESULT ApplyDefaultKey(ObjectSlot& slot)
-{
-    if (CornerKeyMode) {
-        slot.colorKey = -1;
-        return detail::SetSurfaceKey(slot.surface, kCornerKey);
-    }
-    slot.colorKey = static_cast<std::int32_t>(DefaultKeyColor);
-    return detail::SetSurfaceKey(slot.surface, DefaultKeyColor);
-}
+using detail::ApplyDefaultKey;
 
 void DropSurface(ObjectSlot& slot)
 {
@@ -81,20 +65,9 @@ bool ConvertColour(IDirectDrawSurface* surface, COLORREF colour, DWORD* value)
     return true;
 }
 
-// The surface of a bitmap's size with the placement's caps.
 HRESULT CreateBitmapSurface(int width, int height, int placement, IDirectDrawSurface** surface)
 {
-    *surface = nullptr;
-    if (!DirectDraw) return E_FAIL;
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof(desc);
-    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    desc.ddsCaps.dwCaps = detail::PlacementCaps(placement);
-    HRESULT hr = DirectDraw->CreateSurface(&desc, surface, nullptr);
-    if (FAILED(hr)) *surface = nullptr;
-    return hr;
+    return detail::CreateSurface(width, height, placement, surface);
 }
 
 // Steps 3 to 5 of a load into a claimed slot: the file under the base path,
@@ -248,7 +221,7 @@ void RestoreAll()
         if (std::strcmp(slot.name, texts::kBlankName) == 0) continue;
         SetDefaultKey(static_cast<COLORREF>(slot.colorKey));
         if (slot.fromPack == 1) {
-            if (detail::SwapPackHook) detail::SwapPackHook(slot.name, i, slot.placement);
+            SwapPack(slot.name, i, slot.placement);
         } else {
             SwapObject(slot.name, i, slot.placement);
         }
@@ -258,6 +231,31 @@ void RestoreAll()
 }  // namespace ovDraw
 
 namespace ovDraw::detail {
+
+HRESULT ApplyDefaultKey(ObjectSlot& slot)
+{
+    if (CornerKeyMode) {
+        slot.colorKey = -1;
+        return SetSurfaceKey(slot.surface, kCornerKey);
+    }
+    slot.colorKey = static_cast<std::int32_t>(DefaultKeyColor);
+    return SetSurfaceKey(slot.surface, DefaultKeyColor);
+}
+
+HRESULT CreateSurface(int width, int height, int placement, IDirectDrawSurface** surface)
+{
+    *surface = nullptr;
+    if (!DirectDraw) return E_FAIL;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    desc.ddsCaps.dwCaps = PlacementCaps(placement);
+    HRESULT hr = DirectDraw->CreateSurface(&desc, surface, nullptr);
+    if (FAILED(hr)) *surface = nullptr;
+    return hr;
+}
 
 DWORD PlacementCaps(int placement)
 {

@@ -101,6 +101,21 @@ HRESULT SetCornerKey(int object);
 HRESULT CopyKey(int destination, int source);                 // colorKey of destination unchanged
 void RestoreAll();                                            // restore lost surfaces, reload images
 
+// * * * Graphics packs (draw/pack.cpp) * * *
+// A pack holds images by upper-case file name as 15-bit pixels; loads convert
+// them to the back buffer's 16-bit layout. Names compare after upper-casing
+// single-byte letters; a name over 30 bytes is never found.
+
+extern char PackPath[ov::TEXT_BUFFER];                      // base path + SetPack's name; "" = none
+void SetPack(const char* name);                             // relative to the executable; too long: none
+int LoadPack(const char* name, int placement);              // 4..1023, or 0 after an error box
+int SwapPack(const char* name, int object, int placement);  // object, or 0 after an error box
+// Every *.BMP of folder ("" = the executable's directory) into the pack,
+// after its entries (deleteFirst 0) or in place of them. Built beside the
+// pack and put in its place only when complete: 1, or 0 after an error box
+// with the old pack unchanged. Needs a desktop of more than 16 bits.
+int Convert(const char* pack, const char* folder, int deleteFirst);
+
 }  // namespace ovDraw
 
 namespace ovDraw::detail {
@@ -129,9 +144,11 @@ HRESULT SetSurfaceKey(IDirectDrawSurface* surface, COLORREF colour);
 DWORD PlacementCaps(int placement);
 // Empty a slot: no surface, name "", fromPack 0, placement 2, colorKey 0, size 0.
 void ClearSlot(ObjectSlot& slot);
-// The graphics pack's reload of a slot (name, object, placement) -> 1 or 0;
-// installed by the pack module. RestoreAll skips pack objects while it is null.
-extern int (*SwapPackHook)(const char* name, int object, int placement);
+// A surface of the size with the placement's caps (PlacementCaps); null and
+// the device's result on failure.
+HRESULT CreateSurface(int width, int height, int placement, IDirectDrawSurface** surface);
+// The default colour key (or corner key) set on the slot's surface and recorded in colorKey.
+HRESULT ApplyDefaultKey(ObjectSlot& slot);
 // The device-enumeration callback; context is the address of an IDirectDraw*.
 BOOL EnumerateDevice(GUID* guid, char* description, char* name, void* context);
 

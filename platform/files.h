@@ -73,6 +73,15 @@ BOOL FindClose(HANDLE search);
 // or it could not be removed.
 BOOL DeleteFileA(const char* path);
 
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x01;
+
+// Renames a file (both names matched as above; the new name's folder must
+// exist). With MOVEFILE_REPLACE_EXISTING a file already under the new name is
+// replaced in one step, so a reader sees either the old file or the new one,
+// never a mix or none; without it, an existing file makes the call fail.
+// FALSE when it could not be renamed (the old file is then unchanged).
+BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags);
+
 // The per-user system directory, the "Windows directory" of the engine's
 // design: on the SDL backend $XDG_CONFIG_HOME/ovengine or ~/.config/ovengine,
 // on the headless backend what the test set (headless::SetSystemDirectory).

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/sysinfo.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/types.h"
 #include "platform/window.h"

@@ -242,7 +242,14 @@ PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size)
     const int height = h.height;
 
     if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
-        if (static_cast<double>(w) * height > static_cast<double>(available) * 512.0)
+        // The decoder's bound: at most 512 pixels for each byte of pixel
+        // data (a two-byte run gives 255; a delta skips more, but a picture
+        // that is mostly skipped is not worth the memory), and never more
+        // than the largest bitmap. Both are checked before the index buffer
+        // is made.
+        const long long claimed = static_cast<long long>(w) * height;
+        if (claimed > kMaxBitmapPixels) return Fail("bitmap too large");
+        if (static_cast<double>(claimed) > static_cast<double>(available) * 512.0)
             return Fail("RLE image larger than its data can describe");
         std::vector<std::uint8_t> indices;
         if (const char* damaged = DecodeRle(pixels, available, w, height, h.compression == BI_RLE4, &indices))

@@ -15,7 +15,7 @@
 // a native UTF-8 name immediately followed by '\' may swallow it when its
 // last bytes look like a Shift-JIS lead byte (native paths use '/', so the
 // engine's own paths never do this); at most 16 searches are open at once.
-// DEPENDENCIES: POSIX opendir/stat/unlink, platform/core/sjis.h (iconv).
+// DEPENDENCIES: POSIX opendir/stat/unlink/rename, platform/core/sjis.h (iconv).
 
 #include "platform/files.h"
 
@@ -371,6 +371,27 @@ BOOL DeleteFileA(const char* path)
         return FALSE;
     }
     return unlink(resolved.c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags)
+{
+    if (!existing || !*existing || !newName || !*newName) return FALSE;
+    std::string from = Resolve(existing);
+    std::string to = Resolve(newName);
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (from == to) return TRUE;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+        // link() fails on an existing name, so no file can be replaced between the test and the rename.
+        if (link(from.c_str(), to.c_str()) != 0) return FALSE;
+        unlink(from.c_str());
+        return TRUE;
+    }
+    if (lstat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FALSE;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? TRUE : FALSE;
 }
 
 UINT GetWindowsDirectoryA(char* buffer, UINT size)

@@ -11,6 +11,7 @@
 // DEPENDENCIES: the backend's window, event, cursor and metric slots.
 
 #include "platform/core/window_internal.h"
+#include "platform/core/mci_internal.h"
 
 #include "platform/audio_driver.h"
 #include "platform/backend.h"
@@ -415,6 +416,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 {
     Backend& b = CurrentBackend();
     b.PumpEvents(b);
+    SequencerPoll();  // a piece that has ended posts its notification now
     for (int attempt = 0; attempt < 2; ++attempt) {
         for (auto it = S.queue.begin(); it != S.queue.end(); ++it) {
             if (hwnd && it->hwnd != hwnd && it->message != WM_QUIT) continue;
@@ -432,9 +434,11 @@ BOOL WaitMessage()
 {
     Backend& b = CurrentBackend();
     b.PumpEvents(b);
+    SequencerPoll();
     while (S.queue.empty()) {
         b.WaitEvents(b);
         b.PumpEvents(b);
+        SequencerPoll();
     }
     return TRUE;
 }

@@ -13,10 +13,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using ovtest::BmpKind;
-using ovtest::HeadlessTest;
+class BmpTest : public ovtest::HeadlessTest {};
 using ovtest::Picture;
 
 namespace {
@@ -72,7 +73,7 @@ void ExpectPicture(HBITMAP bitmap, const Picture& p, int bits)
 
 }  // namespace
 
-TEST_F(HeadlessTest, EveryBmpFormatDecodesToTheSamePicture)
+TEST_F(BmpTest, EveryBmpFormatDecodesToTheSamePicture)
 {
     struct Case {
         const char* name;
@@ -97,7 +98,7 @@ TEST_F(HeadlessTest, EveryBmpFormatDecodesToTheSamePicture)
     }
 }
 
-TEST_F(HeadlessTest, DamagedBmpFilesFailWithoutReadingOutside)
+TEST_F(BmpTest, DamagedBmpFilesFailWithoutReadingOutside)
 {
     const Picture p = FourColours();
     const auto pal8 = ovtest::WriteBmp(p, BmpKind::Pal8);
@@ -170,7 +171,7 @@ TEST_F(HeadlessTest, DamagedBmpFilesFailWithoutReadingOutside)
     }
 }
 
-TEST_F(HeadlessTest, BitmapFilesAreFoundInAnyCaseAndResourcesNeedTheirTable)
+TEST_F(BmpTest, BitmapFilesAreFoundInAnyCaseAndResourcesNeedTheirTable)
 {
     char folder[] = "/tmp/ovbmpXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -213,4 +214,52 @@ TEST_F(HeadlessTest, BitmapFilesAreFoundInAnyCaseAndResourcesNeedTheirTable)
     EXPECT_TRUE(DeleteObject(exact));
     EXPECT_TRUE(DeleteDC(dc));
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// Peak resident memory of this process, in kB.
+long PeakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// An RLE8 file declaring width x height with pixelBytes of end-of-line codes.
+std::vector<std::uint8_t> Rle8Claim(std::uint32_t width, std::uint32_t height, std::size_t pixelBytes)
+{
+    std::vector<std::uint8_t> f(14 + 40 + 4 * 2, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(10, static_cast<std::uint32_t>(f.size()));  // pixels after a two-colour palette
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    f[26] = 1;   // planes
+    f[28] = 8;   // bits
+    put32(30, 1);  // RLE8
+    put32(46, 2);  // colours used
+    f.resize(f.size() + pixelBytes, 0);  // 00 00: end of line, over and over
+    return f;
+}
+
+}  // namespace
+
+// An RLE file may claim 512 pixels for each byte it holds, but never more
+// than the largest bitmap: a claim past that is refused before the decoder
+// makes its index buffer (65535 x 2048 would be 128 MiB of indices).
+TEST_F(BmpTest, RleClaimsBeyondTheLargestBitmapAreRefusedBeforeDecoding)
+{
+    const long before = PeakKb();
+    EXPECT_EQ(LoadBytes(Rle8Claim(65535, 2048, 300000)), nullptr);
+    EXPECT_LT(PeakKb() - before, 64 * 1024) << "the refused claim was allocated";
+
+    // Within both bounds the same kind of file decodes (all rows end at once: index 0).
+    HBITMAP small = LoadBytes(Rle8Claim(300, 200, 1000));
+    ASSERT_NE(small, nullptr);
+    DeleteObject(small);
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace hl = ovPlatform::headless;
-using ovtest::HeadlessTest;
+class TimingTest : public ovtest::HeadlessTest {};
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string ErrorText(const char* context) { return std::string(context) + " : "
 
 }  // namespace
 
-TEST(Random, SeedOneGivesTheKnownSequenceAndStaysInRange)
+TEST_F(TimingTest, SeedOneGivesTheKnownSequenceAndStaysInRange)
 {
     ovSystem::SeedRandom(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169};
@@ -32,7 +32,7 @@ TEST(Random, SeedOneGivesTheKnownSequenceAndStaysInRange)
     }
 }
 
-TEST_F(HeadlessTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
+TEST_F(TimingTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
 {
     struct Case {
         int slot;
@@ -62,7 +62,7 @@ TEST_F(HeadlessTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
     EXPECT_EQ(hl::Boxes().size(), 1u);
 }
 
-TEST_F(HeadlessTest, WaitSlotDeadlinesExpireAfterTheirTimeAcrossTheWrap)
+TEST_F(TimingTest, WaitSlotDeadlinesExpireAfterTheirTimeAcrossTheWrap)
 {
     hl::SetTime(1000);
     ovSystem::SetWait(3, 0);
@@ -87,7 +87,7 @@ TEST_F(HeadlessTest, WaitSlotDeadlinesExpireAfterTheirTimeAcrossTheWrap)
     }
 }
 
-TEST_F(HeadlessTest, DisarmedSlotsNeverExpire)
+TEST_F(TimingTest, DisarmedSlotsNeverExpire)
 {
     ovSystem::Reset();
     ovSystem::SetWait(6, 10);
@@ -101,7 +101,7 @@ TEST_F(HeadlessTest, DisarmedSlotsNeverExpire)
     }
 }
 
-TEST_F(HeadlessTest, BlockingWaitsThatCrossTheWrapLastTheirTime)
+TEST_F(TimingTest, BlockingWaitsThatCrossTheWrapLastTheirTime)
 {
     struct Case {
         DWORD start;
@@ -114,7 +114,7 @@ TEST_F(HeadlessTest, BlockingWaitsThatCrossTheWrapLastTheirTime)
     }
 }
 
-TEST_F(HeadlessTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
+TEST_F(TimingTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
 {
     hl::SetTime(500);
     ovSystem::FrameDelta = 0.5f;
@@ -125,7 +125,7 @@ TEST_F(HeadlessTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
     EXPECT_EQ(ovSystem::Wait(30), 532u);
 }
 
-TEST_F(HeadlessTest, FrameTimeUsesTheUnsignedDifference)
+TEST_F(TimingTest, FrameTimeUsesTheUnsignedDifference)
 {
     hl::SetTime(0xFFFFFFFFu - 9);
     ovSystem::ResetFrameTime();
@@ -135,7 +135,7 @@ TEST_F(HeadlessTest, FrameTimeUsesTheUnsignedDifference)
     EXPECT_FLOAT_EQ(ovSystem::FrameDelta, 0.025f);
 }
 
-TEST_F(HeadlessTest, MessageAndQuestionFormatShowTheCursorAndReset)
+TEST_F(TimingTest, MessageAndQuestionFormatShowTheCursorAndReset)
 {
     ovSystem::CursorShown = 0;
     ShowCursor(FALSE);
@@ -179,7 +179,7 @@ TEST_F(HeadlessTest, MessageAndQuestionFormatShowTheCursorAndReset)
     EXPECT_FALSE(hl::IsCursorVisible());
 }
 
-TEST_F(HeadlessTest, LongTextsAreCutAtACharacterBoundary)
+TEST_F(TimingTest, LongTextsAreCutAtACharacterBoundary)
 {
     // 300 bytes of double-byte characters after one ASCII byte: a cut at 255
     // would split a character.
