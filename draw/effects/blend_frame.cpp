@@ -41,7 +41,11 @@ std::int64_t CutToSurfaces(std::int64_t& dst, std::int64_t& src, std::int64_t& l
 
 BlendFrame::BlendFrame(int xArg, int yArg, int object, int leftArg, int topArg, int right, int bottom)
 {
-    if (!EffectTablesReady) return;  // result 1, nothing drawn
+    if (BackBuffer == nullptr) {  // no display
+        result_ = 0;
+        return;
+    }
+    if (!EffectTablesReady) return;  // not a 16-bit display: result 1, nothing drawn
 
     // Clip against the clip rectangle, in the order the copies use.
     std::int64_t x = xArg, y = yArg, left = leftArg, top = topArg;
@@ -62,7 +66,7 @@ BlendFrame::BlendFrame(int xArg, int yArg, int object, int leftArg, int topArg, 
     if (width < 0 || height < 0) return;  // wholly outside: 1, nothing locked
 
     IDirectDrawSurface* source = (object >= 0 && object < ov::MAX_OBJECTS) ? Objects[object].surface : nullptr;
-    if (source == nullptr || BackBuffer == nullptr) {
+    if (source == nullptr) {
         result_ = 0;
         return;
     }

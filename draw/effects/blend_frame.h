@@ -19,11 +19,12 @@
 // to a body inside both locked surfaces. The source rectangle is cut to the
 // object's surface and the destination to the back buffer, by the sizes the
 // locks report, moving both sides together so that source and destination
-// pixels stay paired. A missing surface (object number out of 0..1023, a free
-// slot, no display) returns 0 like a failed lock; a lock that reports a depth
-// other than 16 bits is unlocked again and returns 0. On a display whose back
-// buffer is not 16-bit, or whose lookup tables were not built (see
-// EffectTablesReady), the frame returns 1 without locking or drawing.
+// pixels stay paired. A missing surface (no display; an object number out of
+// 0..1023 or a free slot, once the rectangle is visible) returns 0 like a
+// failed lock; a lock that reports a depth other than 16 bits is unlocked
+// again and returns 0. On a display whose back buffer is not 16-bit, or whose
+// lookup tables were not built (see EffectTablesReady), the frame returns 1
+// without locking or drawing.
 // Coordinates are clipped in 64-bit arithmetic, so no argument overflows.
 //
 // Pixel terms (s the source pixel, d the destination pixel, 16-bit):

@@ -104,6 +104,24 @@ TEST_F(PresentTest, RightAndLeftMoveThreeTimesAsFast)
     EXPECT_NEAR(ovDraw::ScrollPosition, down, 0.05f);
 }
 
+TEST_F(PresentTest, APictureShorterThanTheClipStaysAtZeroAndIsDrawn)
+{
+    ovDraw::ReleaseObject(ovDraw::ScrollerPicture);
+    ovDraw::ScrollerPicture =
+        MakeObject(180, 100, [](int x, int y) { return static_cast<std::uint16_t>(x == 0 ? 0 : y + 1); });
+    ovDraw::ScrollLimit = 100;
+    for (int key : {VK_DOWN, VK_UP, VK_RIGHT}) {
+        SCOPED_TRACE(key);
+        Hold(key, 1);
+        EXPECT_FLOAT_EQ(ovDraw::ScrollPosition, 0.0f);
+        Paint(kMark);
+        ovDraw::Flip();
+        auto shot = Shot();
+        EXPECT_EQ(shot.At(5, 0), 1u);
+        EXPECT_EQ(shot.At(179, 99), 100u);
+    }
+}
+
 TEST_F(PresentTest, ThePictureShowsFromTheScrollPositionOverTheDriftingTiles)
 {
     StartScroller();
