@@ -303,6 +303,22 @@ TEST_F(PackTest, LostSurfacesBringPackObjectsBackWithTheirPixels)
     EXPECT_STREQ(ovDraw::Objects[blank].name, "*");
     for (int i = 7; i < 10; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');  // no work object left behind
     EXPECT_EQ(ovDraw::BackBuffer->BltFast(0, 0, ovDraw::Objects[a].surface, nullptr, DDBLTFAST_WAIT), DD_OK);
+
+    // Surfaces lost while a load decodes: the copy fails, RestoreAll blanks the work object, and the
+    // pixels are decoded again before the copy is retried. The loss comes at the third lock of the
+    // load (the target's key, the work object's key, then the decode).
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0x1234;
+    ASSERT_EQ(ovDraw::Objects[blank].surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    hl::LoseAllSurfacesAtStep(ovPlatform::DisplayStep::Lock,
+                              hl::DisplayStepCalls(ovPlatform::DisplayStep::Lock) + 3);
+    const int again = ovDraw::LoadPack("a.bmp", 2);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(PixelOf(blank, 1, 1), 0u);  // the loss happened: the blank object was restored empty
+    EXPECT_EQ(PixelOf(again, 0, 0), 0xF800u);
+    EXPECT_EQ(PixelOf(again, 1, 0), 0x0001u);
+    EXPECT_TRUE(hl::Boxes().empty());
 }
 
 TEST_F(PackTest, ConvertingTwiceWithoutDeletingStoresEveryImageTwice)
