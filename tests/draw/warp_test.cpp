@@ -125,7 +125,9 @@ TEST_P(WarpTest, ZoomsAtZeroGiveNoPoint)
                       1);
             const auto shot = Shot();
             EXPECT_EQ(Changed(shot), zoom == 0.0f ? 0 : 1) << zoom << " tiled " << tiled;
-            if (zoom != 0.0f) EXPECT_EQ(shot.At(24, 24), Cell(0, 0));
+            if (zoom != 0.0f) {
+                EXPECT_EQ(shot.At(24, 24), Cell(0, 0));
+            }
         }
     }
     // The plane's 0.5 - 4 x 0.125 reaches exactly 0 on row 4: nothing there.
@@ -306,7 +308,9 @@ TEST_P(WarpTest, PutWarpDrawsThroughTheMapWithWrappedOffsets)
                     const warp::WarpEntry e = warp::WarpMap[i * 64 + j];
                     const int tu = ((e.u + offsets) % 256 + 256) % 256;
                     const int tv = ((e.v + 3 * offsets) % 256 + 256) % 256;
-                    if (140 + j < 180) ASSERT_EQ(shot.At(140 + j, 10 + i), static_cast<std::uint32_t>(tv * 256 + tu));
+                    if (140 + j < 180) {
+                        ASSERT_EQ(shot.At(140 + j, 10 + i), static_cast<std::uint32_t>(tv * 256 + tu));
+                    }
                 }
                 // Nothing spills past the back buffer's right edge into the next row.
                 ASSERT_EQ(shot.At(0, 11 + i), kMark);
