@@ -60,7 +60,13 @@ void KeyState(int virtualKey, int* state)
 int WaitInput(const int* codes)
 {
     if (!codes) return 0;
-    if (WaitState == 0 && HeldKey == 0 && HeldButton == 0) WaitState = 1;
+    if (WaitState == 0 && HeldKey == 0 && HeldButton == 0) {
+        // Arming forgets what was pressed before: only a press and release
+        // that begins after this point completes the wait.
+        WaitState = 1;
+        PressedKey = 0;
+        LastButton = 0;
+    }
     if (WaitState == 1) {
         for (const int* c = codes; *c != 0; ++c) {
             if (*c == PressedKey || *c == LastButton) {

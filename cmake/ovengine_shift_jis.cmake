@@ -3,7 +3,8 @@
 # files may hold Japanese text as plain UTF-8.
 #
 # Needs GCC (its -fexec-charset, through iconv); other compilers stop the
-# configuration with a message.
+# configuration with a message, unless OVENGINE_SHIFT_JIS_OPTIONAL is set, when
+# the literals stay UTF-8 and a warning says so.
 include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 
@@ -18,7 +19,11 @@ function(ovengine_use_shift_jis target)
             int main() { return 0; }
         ]=] OVENGINE_SHIFT_JIS_WORKS)
     endif()
-    if(NOT OVENGINE_SHIFT_JIS_WORKS)
+    if(NOT OVENGINE_SHIFT_JIS_WORKS AND OVENGINE_SHIFT_JIS_OPTIONAL)
+        message(WARNING "ovengine_use_shift_jis(${target}): this compiler keeps string literals UTF-8; "
+                        "the target's Japanese texts will not be Shift-JIS")
+        return()
+    elseif(NOT OVENGINE_SHIFT_JIS_WORKS)
         message(FATAL_ERROR "ovengine_use_shift_jis(${target}): the compiler cannot compile string literals to "
                             "Shift-JIS (-fexec-charset=CP932 needs GCC); convert texts at run time with "
                             "ovSystem::Utf8ToSjis instead")

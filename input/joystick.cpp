@@ -62,10 +62,19 @@ int NextState(int state, bool down)
     return state;
 }
 
+// A step that is not a number (a speed that is none, or an infinite speed
+// in a frame of length 0) moves nothing: the value must stay a number to be
+// truncated to an int.
+float Step(float speed)
+{
+    float step = ovSystem::FrameDelta * speed;
+    return step == step ? step : 0.0f;
+}
+
 float NextRamp(float ramp, bool down, float speed)
 {
     if (!down) return 0.0f;
-    ramp += ovSystem::FrameDelta * speed;
+    ramp += Step(speed);
     if (ramp >= 100.0f) ramp = 100.0f;
     if (ramp < 0.0f) ramp = 0.0f;  // a negative speed drains it, no further
     return ramp;
@@ -73,7 +82,7 @@ float NextRamp(float ramp, bool down, float speed)
 
 float NextAnalog(float value, int direction, float speed)
 {
-    const float step = ovSystem::FrameDelta * speed;
+    const float step = Step(speed);
     if (direction != 0) {
         value += static_cast<float>(direction) * step;
     } else {

@@ -87,6 +87,13 @@ struct Backend {
     int (*MessageBox)(Backend& b, PlatformWindow* owner, const char* text, const char* caption, UINT style);
     void (*Beep)(Backend& b, UINT type);
 
+    // * * * Text * * *
+
+    // TextOutA is drawing count Shift-JIS bytes at (x, y) on a device
+    // context. The headless backend hands them to a test's text hook;
+    // the default does nothing.
+    void (*TextDrawn)(Backend& b, int x, int y, const char* text, int count);
+
     // * * * Instances * * *
 
     // Take the per-user lock called name. Returns 0 when taken now, 1 when

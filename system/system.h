@@ -120,9 +120,9 @@ int Run(const Application& application, int argc, char** argv);
 // starts the backend itself when it is not running) returns the exit code and
 // leaves the backend running, so what the window shows, the boxes shown and
 // the sound played can still be read. StopHeadless ends it.
-int StartHeadless();              // 1, or 0 when the backend cannot start
-int RunHeadless(const Application& application, int argc, char** argv);
-void StopHeadless();
+int StartHeadless();              // start the headless backend, controls at their defaults; 1, or 0
+int RunHeadless(const Application& application, int argc, char** argv);  // run on it; the exit code
+void StopHeadless();              // stop the headless backend
 
 // UTF-8 text (read from a file at run time, say) as the engine's Shift-JIS:
 // into out, size bytes with the terminator, cut at a character boundary;
@@ -139,6 +139,9 @@ using Application = ovSystem::Application;
 // The program (Run, RunHeadless, a test) installs the hooks before the entry
 // point runs.
 void InstallApplication(const Application* application);
+// Whether ovSystem::Error also writes its text and code to standard error:
+// on in builds without NDEBUG, off otherwise.
+extern bool LogErrors;
 const Application& CurrentApplication();
 // What runs before the entry point: the 2-pi constant, the previous-frame
 // time, the next blink toggle, the start of the frames-per-second window.

@@ -7,9 +7,10 @@ makes OUTDIR/<target>/ for every target with a handful of well-formed inputs
 of the kind that target reads: bitmaps of every bit depth, RLE4 and RLE8,
 bit fields, bottom-up and top-down; WAVE files of 8 and 16 bits, mono and
 stereo; sound packs of several entries; a pack with one entry long enough to
-be streamed; one-integer and save-directory texts. Everything is made here
-from code, so the seeds' origin is plain. Later readers add their kinds
-below (graphics packs, MIDI files, Shift-JIS text).
+be streamed; graphics packs of several entries; MIDI files of format 0, 1
+and SMPTE timing with running status; Shift-JIS texts for the layout;
+one-integer and save-directory texts. Everything is made here from code, so
+the seeds' origin is plain.
 """
 import os
 import struct
@@ -106,6 +107,55 @@ def stream_packs():
             "stream_loop.dat": pack_entry("B.WAV", wave(1, 8000, 8, 10)) + entry}
 
 
+def graphics_packs():
+    def entry(name, w, h, seed):
+        px = b"".join(struct.pack("<H", (seed * 131 + i * 977) & 0x7FFF) for i in range(w * h))
+        return struct.pack("<HH", w, h) + name.encode() + b"\0" + px
+    return {"two.pak": entry("A.BMP", 2, 2, 1) + entry("B.BMP", 1, 1, 2),
+            "three.pak": entry("B.BMP", 3, 2, 3) + entry("C.BMP", 4, 1, 4) + entry("A.BMP", 5, 3, 5),
+            "black.pak": struct.pack("<HH", 2, 1) + b"A.BMP\0" + b"\0\0\x01\x00"}
+
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+
+def midi_track(events):
+    body = b"".join(vlq(dt) + ev for dt, ev in events) + vlq(0) + b"\xFF\x2F\x00"
+    return b"MTrk" + struct.pack(">I", len(body)) + body
+
+
+def midis():
+    tempo = (0, b"\xFF\x51\x03\x07\xA1\x20")  # 500 000 us a quarter note
+    notes = [(0, b"\xC0\x00"), (0, b"\x90\x3C\x64"), (96, b"\x80\x3C\x40"), (0, b"\x90\x40\x64"),
+             (0, b"\x40\x64"), (96, b"\x40\x00"), (0, b"\xB0\x07\x64"), (0, b"\xE0\x00\x40")]
+    fmt0 = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + midi_track([tempo] + notes)
+    drums = [(0, b"\x99\x24\x70"), (48, b"\x89\x24\x00"), (0, b"\x99\x26\x70"), (48, b"\x89\x26\x00")]
+    fmt1 = (b"MThd" + struct.pack(">IHHH", 6, 1, 3, 96) + midi_track([tempo]) + midi_track(notes) +
+            midi_track(drums))
+    smpte = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 0xE728) + midi_track(notes)
+    sysex = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + midi_track([tempo, (0, b"\xF0\x02\x7E\xF7")] + notes)
+    cut = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + midi_track([tempo] + notes)[:-5]
+    rmid = b"RIFF" + struct.pack("<I", 12 + len(fmt0)) + b"RMIDdata" + struct.pack("<I", len(fmt0)) + fmt0
+    return {"format0.mid": fmt0, "format1.mid": fmt1, "smpte.mid": smpte, "sysex.mid": sysex,
+            "cut.mid": cut, "rmid.rmi": rmid}
+
+
+def texts():
+    # Two control bytes (flags, right edge), then Shift-JIS text.
+    def sjis(text):
+        return text.encode("cp932")
+    return {"plain.txt": b"\x00\x59" + sjis("風鈴くじ、大吉。\n願い事は叶う"),
+            "shadow.txt": b"\x83\xD9" + sjis("「ABC」とテキスト、表示。"),
+            "narrow.txt": b"\x10\x05" + sjis("一二三四五六七八九十"),
+            "lead_at_end.txt": b"\x00\x59abc\x81"}
+
+
 def small_files():
     return {"int.txt": b"12345\n", "negative.txt": b"  -7", "big.txt": b"99999999999999999999",
             "dir.txt": b"/tmp/\n", "dir_crlf.txt": b"saves\\\r\n"}
@@ -121,6 +171,9 @@ def main():
         "fuzz_sound_pack": sound_packs(),
         "fuzz_stream": stream_packs(),
         "fuzz_small_files": small_files(),
+        "fuzz_graphics_pack": graphics_packs(),
+        "fuzz_midi": midis(),
+        "fuzz_text_layout": texts(),
     }
     kinds["fuzz_decoders"] = {**bitmaps(), **waves()}
     for target, files in kinds.items():

@@ -39,12 +39,20 @@ using ovDraw::detail::PixelTerms;
 namespace blend_sse2 {
 namespace {
 #define OV_BLEND_LANES 8
+#define OV_BLEND_SSE2 1
 #define OV_BLEND_ALL_SET(m) (_mm_movemask_epi8(reinterpret_cast<__m128i>(m)) == 0xFFFF)
 #define OV_BLEND_NONE_SET(m) (_mm_movemask_epi8(reinterpret_cast<__m128i>(m)) == 0)
+#define OV_BLEND_SELECT(m, a, b) (((a) & (m)) | ((b) & ~(m)))
+#define OV_BLEND_SUBS(a, b) reinterpret_cast<U16>(_mm_subs_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)))
+#define OV_BLEND_ADDS(a, b) reinterpret_cast<U16>(_mm_adds_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)))
 #include "draw/effects/blend_simd.inc"
 #undef OV_BLEND_LANES
+#undef OV_BLEND_SSE2
 #undef OV_BLEND_ALL_SET
 #undef OV_BLEND_NONE_SET
+#undef OV_BLEND_SUBS
+#undef OV_BLEND_ADDS
+#undef OV_BLEND_SELECT
 }  // namespace
 }  // namespace blend_sse2
 
@@ -57,12 +65,24 @@ namespace {
 namespace blend_avx2 {
 namespace {
 #define OV_BLEND_LANES 16
+#define OV_BLEND_AVX2 1
 #define OV_BLEND_ALL_SET(m) (_mm256_movemask_epi8(reinterpret_cast<__m256i>(m)) == -1)
 #define OV_BLEND_NONE_SET(m) (_mm256_movemask_epi8(reinterpret_cast<__m256i>(m)) == 0)
+#define OV_BLEND_SELECT(m, a, b)                                                                  \
+    reinterpret_cast<U16>(_mm256_blendv_epi8(reinterpret_cast<__m256i>(b), reinterpret_cast<__m256i>(a), \
+                                             reinterpret_cast<__m256i>(m)))
+#define OV_BLEND_SUBS(a, b) \
+    reinterpret_cast<U16>(_mm256_subs_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)))
+#define OV_BLEND_ADDS(a, b) \
+    reinterpret_cast<U16>(_mm256_adds_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)))
 #include "draw/effects/blend_simd.inc"
 #undef OV_BLEND_LANES
+#undef OV_BLEND_AVX2
 #undef OV_BLEND_ALL_SET
 #undef OV_BLEND_NONE_SET
+#undef OV_BLEND_SUBS
+#undef OV_BLEND_ADDS
+#undef OV_BLEND_SELECT
 }  // namespace
 }  // namespace blend_avx2
 #if defined(__clang__)
@@ -95,13 +115,30 @@ bool NoneSet(V m)
         if (m[i] != 0) return false;
     return true;
 }
+template <class V>
+V SubSaturate(V a, V b)
+{
+    return reinterpret_cast<V>(a > b) & (a - b);
+}
+template <class V>
+V AddSaturate(V a, V b)
+{
+    const V sum = a + b;
+    return sum | reinterpret_cast<V>(sum < a);
+}
 #define OV_BLEND_LANES 8
 #define OV_BLEND_ALL_SET(m) AllSet(m)
 #define OV_BLEND_NONE_SET(m) NoneSet(m)
+#define OV_BLEND_SELECT(m, a, b) (((a) & (m)) | ((b) & ~(m)))
+#define OV_BLEND_SUBS(a, b) SubSaturate(a, b)
+#define OV_BLEND_ADDS(a, b) AddSaturate(a, b)
 #include "draw/effects/blend_simd.inc"
 #undef OV_BLEND_LANES
 #undef OV_BLEND_ALL_SET
 #undef OV_BLEND_NONE_SET
+#undef OV_BLEND_SUBS
+#undef OV_BLEND_ADDS
+#undef OV_BLEND_SELECT
 }  // namespace
 }  // namespace blend_generic
 

@@ -19,11 +19,12 @@
 // to a body inside both locked surfaces. The source rectangle is cut to the
 // object's surface and the destination to the back buffer, by the sizes the
 // locks report, moving both sides together so that source and destination
-// pixels stay paired. A missing surface (object number out of 0..1023, a free
-// slot, no display) returns 0 like a failed lock; a lock that reports a depth
-// other than 16 bits is unlocked again and returns 0. On a display whose back
-// buffer is not 16-bit, or whose lookup tables were not built (see
-// EffectTablesReady), the frame returns 1 without locking or drawing.
+// pixels stay paired. A missing surface (no display; an object number out of
+// 0..1023 or a free slot, once the rectangle is visible) returns 0 like a
+// failed lock; a lock that reports a depth other than 16 bits is unlocked
+// again and returns 0. On a display whose back buffer is not 16-bit, or whose
+// lookup tables were not built (see EffectTablesReady), the frame returns 1
+// without locking or drawing.
 // Coordinates are clipped in 64-bit arithmetic, so no argument overflows.
 //
 // Pixel terms (s the source pixel, d the destination pixel, 16-bit):
@@ -73,11 +74,27 @@ struct BlendArea {
     int row0;
 };
 
+// Where the walked area lies on both locked surfaces, for effects that read
+// or write beyond it (neighbours, strips out to the screen's edge, rays).
+// Every pixel of a surface, row by row at its pitch, is safe to touch.
+struct BlendPlace {
+    std::uint16_t* dstBase;        // the back buffer's pixel (0, 0)
+    int dstWidth, dstHeight;       // the back buffer's size, as its lock reports it
+    int dstX, dstY;                // back-buffer position of the first walked pixel
+    const std::uint16_t* srcBase;  // the object's pixel (0, 0)
+    int srcWidth, srcHeight;       // the object surface's size
+    int srcX, srcY;                // object position of the first walked pixel
+};
+
 // The frame of one call. The constructor clips and locks; the destructor
 // unlocks (source first). Result() is what the effect returns.
 class BlendFrame {
 public:
     BlendFrame(int x, int y, int object, int left, int top, int right, int bottom);
+    // Locks the object's surface and the back buffer whole, as above, for
+    // effects that clip on their own: Locked() tells whether both are locked
+    // and 16-bit, Place() and Area().srcPitch / dstPitch describe them.
+    explicit BlendFrame(int object);
     ~BlendFrame();
     BlendFrame(const BlendFrame&) = delete;
     BlendFrame& operator=(const BlendFrame&) = delete;
@@ -88,6 +105,8 @@ public:
     // 0: a surface was missing, could not be locked, or is not 16-bit.
     int Result() const { return result_; }
     const BlendArea& Area() const { return area_; }
+    const BlendPlace& Place() const { return place_; }
+    bool Locked() const { return locked_; }
 
 private:
     IDirectDrawSurface* source_ = nullptr;  // locked while non-null
@@ -95,7 +114,11 @@ private:
     IDirectDrawSurface* target_ = nullptr;  // locked while non-null
     void* targetBits_ = nullptr;
     BlendArea area_{};
+    BlendPlace place_{};
     bool visible_ = false;
+    bool locked_ = false;
+
+    bool Lock(int object, DDSURFACEDESC& src, DDSURFACEDESC& dst);
     int result_ = 1;
 };
 

@@ -123,6 +123,9 @@ void CloseText();
 // Closes the open text, then makes the font from the description and selects
 // it into a DC borrowed from surface (text stays closed when that fails).
 void OpenText(IDirectDrawSurface* surface, int height);
+// Which kernel reduces 16-bit text: 0 the fastest the processor has, 1 pixel
+// by pixel, 2 the 128-bit vectors. Tests compare them.
+extern int ReduceKernel;
 
 // Frames-per-second state.
 struct FpsState {

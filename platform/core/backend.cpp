@@ -46,6 +46,7 @@ bool DefaultClipCursor(Backend&, const RECT*) { return true; }
 bool DefaultEnableIME(Backend&, bool) { return true; }
 int DefaultMessageBox(Backend&, PlatformWindow*, const char*, const char*, UINT) { return 0; }
 void DefaultBeep(Backend&, UINT) {}
+void DefaultTextDrawn(Backend&, int, int, const char*, int) {}
 int DefaultAcquireNamedLock(Backend&, const char*, void** token)
 {
     *token = nullptr;
@@ -83,6 +84,7 @@ void FillDefaults(Backend& b)
     if (!b.EnableIME) b.EnableIME = DefaultEnableIME;
     if (!b.MessageBox) b.MessageBox = DefaultMessageBox;
     if (!b.Beep) b.Beep = DefaultBeep;
+    if (!b.TextDrawn) b.TextDrawn = DefaultTextDrawn;
     if (!b.AcquireNamedLock) b.AcquireNamedLock = DefaultAcquireNamedLock;
     if (!b.ReleaseNamedLock) b.ReleaseNamedLock = DefaultReleaseNamedLock;
     if (!b.PublishWindow) b.PublishWindow = DefaultPublishWindow;

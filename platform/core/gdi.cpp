@@ -8,9 +8,8 @@
 // BLACKONWHITE stretch mode, which keeps dark detail); the pixel loops are
 // in platform/core/scale.cpp.
 //
-// LIMITATIONS: only SRCCOPY. Bitmaps load from files through the native file
-// system: when the exact name is missing, a name differing only in case in
-// the same folder is taken.
+// LIMITATIONS: only SRCCOPY. Bitmap files are found by the file layer
+// (platform/files.h), as every other file is.
 // DEPENDENCIES: platform/core/bmp.cpp (DecodeBmp), the backend's display
 // driver for the desktop's layout.
 
@@ -19,6 +18,7 @@
 #include "platform/core/scale_internal.h"
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -84,12 +84,15 @@ PixelLayout DesktopLayoutNow()
     return driver ? driver->DesktopLayout(*driver) : kLayout565;
 }
 
-// The whole file, found the way every engine file is (platform/files.h):
-// either separator, folders and name in any case, Shift-JIS names.
-bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
+// The whole file, found and opened by the file layer like every other file
+// of the program (either separator, any case, Shift-JIS names).
+bool ReadWholeFile(const char* name, std::vector<std::uint8_t>* bytes)
 {
     std::FILE* f = OpenFile(name, "rb");
-    if (!f) return false;
+    if (!f) {
+        SetBmpFailureReason("cannot open the file");
+        return false;
+    }
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
     ok = ok && size >= 0 && size < (1L << 30) && std::fseek(f, 0, SEEK_SET) == 0;
@@ -98,6 +101,7 @@ bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
         ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
     }
     std::fclose(f);
+    if (!ok) SetBmpFailureReason("cannot read the file");
     return ok;
 }
 
@@ -157,7 +161,7 @@ void FreeDc(PlatformDc* dc)
 PlatformGdiObject* NewBitmap(int width, int height, int fileBits)
 {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
-    if (static_cast<long long>(width) * height > (1LL << 26)) return nullptr;
+    if (static_cast<long long>(width) * height > kMaxBitmapPixels) return nullptr;
     auto* bitmap = new PlatformGdiObject{};
     bitmap->magic = kGdiObjectMagic;
     bitmap->kind = GdiKind::Bitmap;
@@ -258,16 +262,20 @@ int GetDeviceCaps(HDC handle, int index)
 
 HBITMAP LoadImageA(HINSTANCE, const char* name, UINT type, int cx, int cy, UINT flags)
 {
-    if (!name || type != IMAGE_BITMAP || cx != 0 || cy != 0) return nullptr;
+    if (!name || type != IMAGE_BITMAP || cx != 0 || cy != 0) {
+        SetBmpFailureReason("only bitmaps of their own size");
+        return nullptr;
+    }
     if (flags & LR_LOADFROMFILE) {
         std::vector<std::uint8_t> bytes;
-        if (!ReadFileAnyCase(name, &bytes)) return nullptr;
+        if (!ReadWholeFile(name, &bytes)) return nullptr;
         return DecodeBmp(bytes.data(), bytes.size());
     }
     for (int i = 0; i < resourceCount; ++i) {
         if (resources[i].name && strcasecmp(resources[i].name, name) == 0)
             return DecodeBmp(resources[i].data, resources[i].size);
     }
+    SetBmpFailureReason("no such resource");
     return nullptr;
 }
 

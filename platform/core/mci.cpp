@@ -17,8 +17,8 @@
 //
 // LIMITATIONS: one sequencer device open at a time; time format
 // milliseconds; "play ... from / to" and "wait" are not understood
-// (MCIERR_UNRECOGNIZED_KEYWORD). The first open loads the sound font, which
-// takes a moment for a large font.
+// (MCIERR_UNRECOGNIZED_KEYWORD). The first open loads the whole sound font
+// while the caller waits.
 // DEPENDENCIES: FluidSynth (synthesiser only: no audio driver, no player),
 // the mixer's source hook (platform/audio_driver.h), the file layer.
 
@@ -229,7 +229,7 @@ std::string SoundFontPath()
 {
     Backend& b = CurrentBackend();
     if (b.music) return b.music->SoundFont(b);
-    return DefaultSoundFont(false);
+    return DefaultSoundFont();
 }
 
 // Loads the synthesiser once per run; false (and silent from then on) when
@@ -254,6 +254,10 @@ bool EnsureSynth(Sequencer& q)
     fluid_settings_setnum(settings, "synth.sample-rate", rate);
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);  // the sequencer's lock serialises every call
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    // Twice the synthesiser's cautious default: a piece comes out near the
+    // level of the sound objects; the mixer clamps what a crowded passage
+    // might push past full scale.
+    fluid_settings_setnum(settings, "synth.gain", 0.4);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
@@ -557,13 +561,14 @@ void SequencerShutdown()
     q.notifyWindow = nullptr;
 }
 
-const char* DefaultSoundFont(bool smallFirst)
+const char* DefaultSoundFont()
 {
-    static const char* const kLarge[] = {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                                         "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/soundfonts/default.sf2"};
-    static const char* const kSmall[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+    // The small font first: the first open loads the whole font while the
+    // program waits (a few tenths of a second for this one, seconds for the
+    // large ones).
+    static const char* const kFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
                                          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"};
-    for (const char* path : smallFirst ? kSmall : kLarge)
+    for (const char* path : kFonts)
         if (FileExists(path)) return path;
     return "";
 }

@@ -13,7 +13,8 @@ int SequencerWaitLimit();
 // Closes the device and frees the synthesiser (the backend stops).
 void SequencerShutdown();
 // The sound font the sequencer loads when the backend names none: the first
-// of the system's General MIDI fonts that exists, or "".
-const char* DefaultSoundFont(bool smallFirst);
+// of the system's General MIDI fonts that exists, the small TimGM6mb before
+// the default-GM choice and FluidR3_GM, or "".
+const char* DefaultSoundFont();
 
 }  // namespace ovPlatform::detail

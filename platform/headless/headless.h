@@ -16,6 +16,7 @@
 //     loop (the moment PeekMessageA finds the queue empty while the
 //     application is active), which may post input or stop the program;
 //   * message boxes: a queue of answers and a record of every box shown;
+//   * text: a hook that sees the bytes of every line of text drawn;
 //   * the sound device: present or absent, refusals on demand, play cursors
 //     that advance with the virtual clock, the mixed output of any span of
 //     time, and a record of the system sound player;
@@ -133,6 +134,19 @@ const std::vector<BoxRecord>& Boxes();
 void ClearBoxes();
 unsigned BeepCount();
 UINT LastBeepType();
+
+// * * * Text * * *
+
+// Every line of text drawn on a device context (TextOutA), as the call
+// received it: the position and the Shift-JIS bytes. A program's texts can
+// be read here byte for byte, whatever face draws them.
+struct TextRecord {
+    int x;
+    int y;
+    std::string text;  // Shift-JIS bytes
+};
+// Called for each TextOutA on any device context (null: none, the default).
+void SetTextHook(std::function<void(const TextRecord&)> hook);
 
 // * * * Sound device * * *
 // The device mixes with the same mixer as the desktop, but on the caller's
@@ -276,6 +290,13 @@ void FailDisplayStep(DisplayStep step, int serial = 0, HRESULT result = DDERR_GE
 void SetRowPadding(int bytes);
 // Every live surface reports DDERR_SURFACELOST until restored.
 void LoseAllSurfaces();
+// LoseAllSurfaces at the moment the serial-th call (from 1) of a step is
+// asked for; that call itself goes on (a Lock still succeeds), so the loss
+// shows at the next call that checks, as when the device loses memory while
+// the program draws.
+void LoseAllSurfacesAtStep(DisplayStep step, int serial);
+// Calls of a step asked for so far (since Start).
+int DisplayStepCalls(DisplayStep step);
 
 // A copy of pixels at a surface's layout.
 struct Image {

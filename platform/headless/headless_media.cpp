@@ -33,7 +33,7 @@ JoystickDriver joystick;
 
 std::uint32_t NowSlot(Backend&) { return Now(); }
 
-std::string SoundFontSlot(Backend&) { return S.fontChosen ? S.font : detail::DefaultSoundFont(true); }
+std::string SoundFontSlot(Backend&) { return S.fontChosen ? S.font : detail::DefaultSoundFont(); }
 
 void CommandSlot(Backend&, const char* command, DWORD result) { S.commands.push_back(MciRecord{command, result}); }
 
@@ -67,7 +67,7 @@ void SetMidiSoundFont(const std::string& path)
     S.fontChosen = true;
     S.font = path;
 }
-std::string MidiSoundFont() { return S.fontChosen ? S.font : detail::DefaultSoundFont(true); }
+std::string MidiSoundFont() { return S.fontChosen ? S.font : detail::DefaultSoundFont(); }
 
 void SetJoystick(unsigned id, const JoystickInput& input)
 {

@@ -462,7 +462,11 @@ bool Create(Backend& b)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        detail::SetStartFailureReason(kNoVideo);
+        // SDL's own reason goes with ours; the text must outlive this call.
+        static char message[512];
+        std::snprintf(message, sizeof(message), "%s; SDL says: %s", kNoVideo, SDL_GetError());
+        detail::SetStartFailureReason(message);
+        SDL_Quit();  // what SDL set up before it failed
         return false;
     }
     G = SdlState{};

@@ -179,7 +179,7 @@ TEST_F(InputTest, KeyStateFollowsThePhysicalKey)
     EXPECT_EQ(states, (std::vector<int>{1, 3, 2, 0, 1, 3, 3, 0}));  // forced to 0 in capture mode
 }
 
-TEST_F(InputTest, WaitInputArmsOnlyWhenNothingIsHeld)
+TEST_F(InputTest, WaitInputReportsOnlyPressesThatBeginAfterItArms)
 {
     static const int codes[] = {VK_RETURN, 1, 0};
     std::vector<int> results;
@@ -187,14 +187,17 @@ TEST_F(InputTest, WaitInputArmsOnlyWhenNothingIsHeld)
          {3, [] { hl::KeyUp(VK_RETURN); }},
          {4, [] { hl::KeyDown(VK_RETURN); }},
          {5, [] { hl::KeyUp(VK_RETURN); }},
-         {6, [] { hl::Click(1, 2, 2); }},
-         {7, [] {}}},
+         {6, [] { hl::Click(1, 2, 2); }},  // before the next wait arms
+         {7, [] {}},
+         {8, [] { hl::Click(1, 2, 2); }},
+         {9, [] {}}},
         [&](unsigned f) {
             if (f >= 2) results.push_back(ovInput::WaitInput(codes));
         });
-    // Frame 2: held, not armed. 3: armed (nothing held) but the old press is
-    // still latched, so it matches and is released at once: reported.
-    EXPECT_EQ(results, (std::vector<int>{0, VK_RETURN, 0, VK_RETURN, 1, 0}));
+    // Frame 2: held, not armed. 3: released, so the wait arms and forgets
+    // that press. 4-5: a new press and release: reported. 6: the click came
+    // before the next wait armed; 8: one after it.
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, VK_RETURN, 0, 0, 1, 0}));
     EXPECT_EQ(ovInput::PressedKey, 0);
     EXPECT_EQ(ovInput::LastButton, 0);
 }

@@ -114,6 +114,11 @@ TEST_P(BlendTest, FailedLocksAndMissingSurfacesReturnZero)
     // And the next call draws.
     EXPECT_EQ(Copy(50, 50, object, 0, 0, 10, 4), 1);
     EXPECT_EQ(Shot().At(50, 50), Cell(0, 0));
+    // Lost surfaces are a failed lock too, and stay lost: the effects leave
+    // restoring to the copies and the presentation.
+    hl::LoseAllSurfaces();
+    EXPECT_EQ(Copy(60, 50, object, 0, 0, 10, 4), 0);
+    EXPECT_EQ(Copy(60, 50, object, 0, 0, 10, 4), 0);
 }
 
 TEST_P(BlendTest, StaysInsideBothSurfaces)
@@ -229,6 +234,8 @@ TEST_P(BlendTest, KnownResults)
         {"alpha 0.5 of white over black", alpha(0.5f), white, 0, 0x7BEF, 0x3DEF},
         {"alpha 1 of red over green", alpha(1.0f), red, green, red, red},
         {"alpha 0 of red over 0x1234", alpha(0.0f), red, 0x1234, 0x1234, 0x1234},
+        // 0.1 * 31 + (the float 1 - 0.1) * 31 is just below 31 in double precision.
+        {"alpha 0.1 of red over red", alpha(0.1f), red, red, 0xF000, 0x7800},
         {"add of white over 0x1234", add, white, 0x1234, 0xFFDF, 0x7FFF},
         {"add of 0x0842 over 0x0842", add, 0x0842, 0x0842, 0x1084, 0x1084},
         {"add level 1 of white over black", addLevel(1.0f), white, 0, 0xFFDF, 0x7FFF},
@@ -362,6 +369,11 @@ TEST_P(BlendTest, DrawNothingOnADisplayThatIsNotSixteenBit)
         EXPECT_EQ(member.call(20, 20, object, 0, 0, 10, 4), 1) << member.name;
     }
     EXPECT_EQ(CountChanged(Shot(), 0x3456), 0);
+    // With no display at all there is nothing to draw into: 0.
+    ovDraw::ReleaseScreen();
+    for (const auto& member : BlendMembers()) {
+        EXPECT_EQ(member.call(20, 20, object, 0, 0, 10, 4), 0) << member.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BlendTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555), ovtest::LayoutName);

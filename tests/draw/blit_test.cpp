@@ -2,6 +2,7 @@
 // 5-6-5 display: clipping, keys, bands, lost surfaces and failed locks.
 
 #include "tests/draw/draw_fixture.h"
+#include "tests/support/image_compare.h"
 
 #include <cstdint>
 
@@ -234,18 +235,13 @@ TEST_P(BlitTest, ToysStretchScalesEachPixelTenTimes)
     Paint(kMark);
     ovDraw::Stretch(0, 0, strip, 18, 0, 36, 36, 180, 360);
     const auto shot = Shot();
-    for (int y = 0; y < 360; y += 7) {
-        for (int x = 0; x < 180; x += 3) {
-            const int sx = 18 + x / 10;
-            const int sy = y / 10;
-            if (sx == 23 && sy == 7) {
-                EXPECT_EQ(shot.At(x, y), kMark);  // the black key shows the back buffer
-            } else {
-                ASSERT_EQ(shot.At(x, y), static_cast<std::uint32_t>(((sx & 31) << 11) | (sy << 5) | 1))
-                    << x << "," << y;
-            }
-        }
-    }
+    const auto expected = ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) -> std::uint32_t {
+        const int sx = 18 + x / 10;
+        const int sy = y / 10;
+        if (sx == 23 && sy == 7) return kMark;  // the black key shows the back buffer
+        return static_cast<std::uint32_t>(((sx & 31) << 11) | (sy << 5) | 1);
+    });
+    EXPECT_TRUE(ovtest::SameImage(shot, expected));
 
     Paint(kMark);
     ovDraw::StretchSolid(0, 0, strip, 18, 0, 36, 36, 180, 360);

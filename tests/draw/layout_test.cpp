@@ -356,6 +356,48 @@ TEST_F(LayoutTest, ReductionWeighsCoverageAgainstTheBackBuffer)
     }
 }
 
+TEST_F(LayoutTest, VectorReductionMatchesThePixelByPixelOne)
+{
+    // A buffer of sparse strokes in a few colours and some noise, over a
+    // back buffer that is not uniform either.
+    IDirectDrawSurface* buffer = ovDraw::Objects[ovDraw::OBJECT_FONT_BUFFER].surface;
+    ovDraw::ClearObject(ovDraw::OBJECT_FONT_BUFFER);
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const std::uint32_t colours[] = {0xFFFF, 0xF800, 0x07E0, 0x0841};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 180; ++x) {
+            const std::uint32_t roll = next() % 10;
+            if (roll < 6) continue;
+            RECT dot{x, y, x + 1, y + 1};
+            FillSurface(buffer, &dot, roll == 9 ? next() : colours[roll - 6]);
+        }
+    for (int y = 0; y < 360; y += 4) {
+        RECT band{0, y, 180, y + 4};
+        FillSurface(ovDraw::BackBuffer, &band, next());
+    }
+    struct Call {
+        int x, y, left, top, right, bottom;
+    } calls[] = {{0, 0, 0, 0, 180, 200}, {7, 3, 3, 5, 177, 151}, {-5, 10, 0, 1, 61, 40}, {150, 0, 0, 0, 180, 20}};
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.x);
+        std::vector<std::uint32_t> results[3];
+        for (int kernel = 0; kernel < 3; ++kernel) {
+            ovDraw::detail::ReduceKernel = kernel;
+            ovDraw::ClearObject(ovDraw::OBJECT_FONT);
+            ASSERT_EQ(ovDraw::ReduceLine(c.x, c.y, c.left, c.top, c.right, c.bottom), 1);
+            results[kernel] = FontImage().pixels;
+        }
+        ovDraw::detail::ReduceKernel = 0;
+        EXPECT_TRUE(AnyIn(FontImage(), 0, 0, 180, 360));
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(results[2], results[1]);
+    }
+}
+
 // * * * Reveal and compose * * *
 
 TEST_F(LayoutTest, ComposeLeavesTheBackBufferUntilARevealOrPut)

@@ -3,6 +3,7 @@
 
 #include "draw/effects/effects_internal.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/support/image_compare.h"
 
 #include <cstdint>
 
@@ -30,9 +31,7 @@ TEST_F(LinesTest, PutWaveWithAmplitudeZeroIsAPlainCopyAndTheDivisorSlowsTheAngle
     Paint(kMark);
     ovDraw::PutWave(20, 30, 0, 0, 0.0f, object, 0, 0, 10, 12, 0);
     auto shot = Shot();
-    for (int y = 0; y < 12; ++y) {
-        for (int x = 0; x < 10; ++x) ASSERT_EQ(shot.At(20 + x, 30 + y), Pixel(x, y)) << x << "," << y;
-    }
+    EXPECT_TRUE(ovtest::SameImage(ovtest::Crop(shot, 20, 30, 10, 12), ovtest::MakeImage(10, 12, shot.layout, Pixel)));
     EXPECT_EQ(shot.At(30, 30), kMark);
 
     // Phase 89, amplitude 100: offset trunc(100 cos(89 + line / 4)) is 1 for
@@ -85,12 +84,9 @@ TEST_F(LinesTest, PutTiledDrawsFourByNineTilesOfA64By48TileOnTheDisplay)
     Paint(0);
     ovDraw::PutTiled(0.0f, 0.0f, tile, 0, 0, 64, 48);
     const auto shot = Shot();
-    for (int y = 0; y < 360; ++y) {
-        for (int x = 0; x < 180; ++x) {
-            ASSERT_EQ(shot.At(x, y), static_cast<std::uint32_t>(64 * ((y + 47) % 48) + (x + 63) % 64 + 1))
-                << x << "," << y;
-        }
-    }
+    EXPECT_TRUE(ovtest::SameImage(shot, ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) {
+        return static_cast<std::uint32_t>(64 * ((y + 47) % 48) + (x + 63) % 64 + 1);
+    })));
 
     // Offsets move by frame delta x speed and stay in (-tile, 0].
     ovSystem::FrameDelta = 1.0f;

@@ -4,6 +4,7 @@
 #include "input/input.h"
 #include "platform/window.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/support/image_compare.h"
 
 #include <cstdint>
 
@@ -103,6 +104,25 @@ TEST_F(PresentTest, RightAndLeftMoveThreeTimesAsFast)
     EXPECT_NEAR(ovDraw::ScrollPosition, down, 0.05f);
 }
 
+TEST_F(PresentTest, APictureShorterThanTheClipStaysAtZeroAndIsDrawn)
+{
+    StartScroller();
+    ovDraw::ReleaseObject(ovDraw::ScrollerPicture);
+    ovDraw::ScrollerPicture =
+        MakeObject(180, 100, [](int x, int y) { return static_cast<std::uint16_t>(x == 0 ? 0 : y + 1); });
+    ovDraw::ScrollLimit = 100;
+    for (int key : {VK_DOWN, VK_UP, VK_RIGHT}) {
+        SCOPED_TRACE(key);
+        Hold(key, 1);
+        EXPECT_FLOAT_EQ(ovDraw::ScrollPosition, 0.0f);
+        Paint(kMark);
+        ovDraw::Flip();
+        auto shot = Shot();
+        EXPECT_EQ(shot.At(5, 0), 1u);
+        EXPECT_EQ(shot.At(179, 99), 100u);
+    }
+}
+
 TEST_F(PresentTest, ThePictureShowsFromTheScrollPositionOverTheDriftingTiles)
 {
     StartScroller();
@@ -112,9 +132,10 @@ TEST_F(PresentTest, ThePictureShowsFromTheScrollPositionOverTheDriftingTiles)
     Paint(kMark);
     ovDraw::Flip();
     auto shot = Shot();
-    EXPECT_EQ(shot.At(5, 0), 251u);
-    EXPECT_EQ(shot.At(179, 359), 610u);
-    EXPECT_EQ(shot.At(0, 100), 0x00AAu);  // the key shows the background
+    // Row y shows picture row 250 + y; its keyed column 0 shows the tiles.
+    EXPECT_TRUE(ovtest::SameImage(shot, ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) {
+        return x == 0 ? 0x00AAu : static_cast<std::uint32_t>(251 + y);
+    }), "full"));
     EXPECT_FLOAT_EQ(ovDraw::TileDriftX, -5.0f);
     EXPECT_FLOAT_EQ(ovDraw::TileDriftY, -5.0f);
 
@@ -130,9 +151,10 @@ TEST_F(PresentTest, ThePictureShowsFromTheScrollPositionOverTheDriftingTiles)
     Paint(kMark);
     ovDraw::Flip();
     shot = Shot();
-    EXPECT_EQ(shot.At(25, 30), 251u);
-    EXPECT_EQ(shot.At(25, 129), 350u);
-    EXPECT_EQ(shot.At(25, 130), kMark);
+    EXPECT_TRUE(ovtest::SameImage(shot, ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) {
+        if (x < 20 || x >= 100 || y < 30 || y >= 130) return std::uint32_t{kMark};
+        return x == 20 ? 0x00AAu : static_cast<std::uint32_t>(251 + y - 30);
+    }), "clipped"));
 
     ovDraw::ToggleScroller();
     EXPECT_EQ(ovDraw::ScrollerMode, 0);

@@ -2,10 +2,14 @@
 // with the default key and with the corner key, then drawn once.
 #include "fuzz_support.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartDisplay();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartDisplay(), true);
-    (void)started;
     ovfuzz::WriteInput("F.BMP", data, size);
     // The first byte's low bit picks the key mode, as applications may.
     if (size && (data[0] & 1)) ovDraw::SetDefaultCornerKey();

@@ -9,10 +9,14 @@
 
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartPlatform();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartPlatform(), true);
-    (void)started;
     if (PlatformGdiObject* bitmap = ovPlatform::detail::DecodeBmp(data, size)) {
         DeleteObject(bitmap);
     }

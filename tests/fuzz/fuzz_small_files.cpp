@@ -3,10 +3,14 @@
 // then a one-integer file read through the directory it named).
 #include "fuzz_support.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartPlatform();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartPlatform(), true);
-    (void)started;
     ovfuzz::WriteInput("F.TXT", data, size);
     volatile int value = ovSystem::LoadInt("F.TXT");
     (void)value;

@@ -2,10 +2,15 @@
 // ovSound::LoadPack of the names the seed packs hold, each played for a moment.
 #include "fuzz_support.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartSound();
+    ovSound::SetPack("F.DAT");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartSound(), ovSound::SetPack("F.DAT"), true);
-    (void)started;
     ovfuzz::WriteInput("F.DAT", data, size);
     for (const char* name : {"A.WAV", "b.wav", "C.WAV"}) {
         int index = ovSound::LoadPack(name, 2);

@@ -3,12 +3,18 @@
 // frame over several seconds of output.
 #include "fuzz_support.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartSound();
+    ovSound::SelectFormat(1, 8, 16);
+    ovSound::SetPack("F.DAT");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // 8 kHz mono output: the refills are what is fuzzed, not the mixer, and
     // a small output keeps each input's eight seconds cheap.
-    static const bool started = (ovfuzz::StartSound(), ovSound::SelectFormat(1, 8, 16), ovSound::SetPack("F.DAT"), true);
-    (void)started;
     ovfuzz::WriteInput("F.DAT", data, size);
     // The loop offset: the last four bytes, as a signed number (packs end in
     // sample data, so this costs the fuzzer nothing).

@@ -92,7 +92,17 @@ inline void StartSound()
     if (ovSound::Open() != 1) std::abort();
 }
 
-// After each input: forget the boxes it showed.
-inline void EndInput() { ovPlatform::headless::ClearBoxes(); }
+// After each input: forget the boxes and sequencer commands the backend
+// recorded and the window messages it
+// queued (a sequencer's notifications, for one), so nothing piles up over a
+// long run and every input starts alike.
+inline void EndInput()
+{
+    ovPlatform::headless::ClearBoxes();
+    ovPlatform::headless::ClearMciCommands();
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
 
 }  // namespace ovfuzz

@@ -2,10 +2,14 @@
 // with copies and an echo, then played for a moment.
 #include "fuzz_support.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ovfuzz::StartSound();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = (ovfuzz::StartSound(), true);
-    (void)started;
     ovfuzz::WriteInput("F.WAV", data, size);
     int index = ovSound::LoadObject("F.WAV", size && (data[0] & 1) ? -3 : 3);
     if (index >= 0) {
