@@ -66,7 +66,10 @@ protected:
     // The display on a desktop of this depth (Convert needs more than 16 bits, loads 16).
     static void Display(int depth)
     {
-        if (ovDraw::DirectDraw) ovDraw::ReleaseScreen();
+        if (ovDraw::DirectDraw) {
+            ovSound::Close();  // the display's start-up opens it again
+            ovDraw::ReleaseScreen();
+        }
         hl::SetDesktopDepth(depth);
         ASSERT_EQ(ovDraw::Screen(180, 360, 2), 1);
     }
