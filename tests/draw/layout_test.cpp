@@ -95,7 +95,7 @@ protected:
     static void StopDisplay()
     {
         ovDraw::detail::ReleaseFontDescription();
-        ovSound::Close();  // the display's start-up opened it
+        ovSound::Close();
         ovDraw::ReleaseScreen();
         ovPlatform::Stop();
     }
