@@ -393,8 +393,8 @@ TEST_F(PackTest, ConvertSkipsFilesItCannotRead)
     EXPECT_EQ(ReadFileBytes("g.pak"), Entry(1, 1, "A.BMP", {0x7FFF}) + Entry(1, 1, "C.BMP", {0x7C00}));
     for (int i = 4; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');  // every object given back
 
-    // A surface whose DC cannot be had is skipped, not stored as white (with
-    // every GetDC failing, loading the bitmap already fails and says so).
+    // A surface whose DC cannot be had is skipped, not stored as white: the
+    // load itself refuses an image it cannot copy in.
     hl::FailDisplayStep(ovPlatform::DisplayStep::GetDC, 0, DDERR_GENERIC);
     hl::ClearBoxes();
     EXPECT_EQ(ovDraw::Convert("g.pak", "", 1), 1);
