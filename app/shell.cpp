@@ -173,8 +173,11 @@ using namespace ovSystem;
 
 int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
 {
+    // The application's title and client size; the toy's when it gives none.
     char title[ov::TEXT_BUFFER];
-    ov::CopyText(title, sizeof(title), shell::kTitle);
+    ov::CopyText(title, sizeof(title), App->title && App->title[0] ? App->title : shell::kTitle);
+    const int clientWidth = App->width > 0 && App->width <= 4096 ? App->width : 180;
+    const int clientHeight = App->height > 0 && App->height <= 4096 ? App->height : 360;
 
     // Single-instance guard: a second copy brings the first one's window to
     // the front and leaves without a window of its own.
@@ -201,10 +204,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand)
     RegisterClassA(&wc);
 
     ovDraw::FullScreen = 0;
-    ClientWidth = 180;
-    ClientHeight = 360;
-    ovDraw::DefaultWidth = 180;
-    ovDraw::DefaultHeight = 360;
+    ClientWidth = clientWidth;
+    ClientHeight = clientHeight;
+    ovDraw::DefaultWidth = clientWidth;
+    ovDraw::DefaultHeight = clientHeight;
     CursorClipOption = 0;
 
     SeedRandom(static_cast<std::uint32_t>(ovPlatform::CalendarTime()));

@@ -4,16 +4,22 @@
 // Messages arrive between frames (from the frame loop) or inside a message
 // box's modal wait; input state never changes during a scene call otherwise.
 //
-// LIMITATIONS: the end-of-piece notification of MIDI music (MM_MCINOTIFY)
-// goes to the default handling: music playback is not part of the engine yet.
-// DEPENDENCIES: platform window, cursor and key services; ovSystem::Quit and
-// frame timing; ovDraw's display size and window rectangle.
+// The end of a MIDI piece arrives as MM_MCINOTIFY: only a successful end of
+// the open piece that the sequencer reports as stopped reaches
+// ovSound::MidiNotify; aborted and superseded notifications (a piece replaced
+// or stopped) are ignored.
+//
+// DEPENDENCIES: platform window, cursor, key and MCI services; ovSystem::Quit
+// and frame timing; ovDraw's display size and window rectangle;
+// ovSound::MidiNotify.
 
 #include "app/shell_internal.h"
 
 #include "draw/draw.h"
 #include "input/input.h"
+#include "platform/mci.h"
 #include "platform/platform.h"
+#include "sound/sound.h"
 #include "system/system.h"
 
 namespace ovInput {
@@ -54,7 +60,13 @@ void KeyState(int virtualKey, int* state)
 int WaitInput(const int* codes)
 {
     if (!codes) return 0;
-    if (WaitState == 0 && HeldKey == 0 && HeldButton == 0) WaitState = 1;
+    if (WaitState == 0 && HeldKey == 0 && HeldButton == 0) {
+        // Arming forgets what was pressed before: only a press and release
+        // that begins after this point completes the wait.
+        WaitState = 1;
+        PressedKey = 0;
+        LastButton = 0;
+    }
     if (WaitState == 1) {
         for (const int* c = codes; *c != 0; ++c) {
             if (*c == PressedKey || *c == LastButton) {
@@ -233,6 +245,16 @@ LRESULT WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (ovDraw::FullScreen && !MessageBoxOpen) {
             SetCursor(nullptr);
             return 1;
+        }
+        break;
+    case MM_MCINOTIFY:
+        if (wParam == MCI_NOTIFY_SUCCESSFUL && ovSound::MidiOpen == 1) {
+            // Cleared first, and read only when the query succeeded: a failed
+            // query (the alias already closed) must not pass for "stopped".
+            char mode[32] = {};
+            if (mciSendStringA("status midi mode", mode, sizeof(mode), nullptr) == 0 && mode[0] == 's' &&
+                mode[1] == 't')
+                ovSound::MidiNotify();
         }
         break;
     case WM_CLOSE:

@@ -239,6 +239,19 @@ void Sdl_BlitScaledToy(benchmark::State& state)
 }
 BENCHMARK(Sdl_BlitScaledToy);
 
+// The same strip without a key: SDL's fastest scaled blit.
+void Sdl_BlitScaledToyUnkeyed(benchmark::State& state)
+{
+    Sdl& s = S();
+    Sdl::Key(s.strip, false);
+    SDL_Rect src{18, 0, 18, 36};
+    for (auto _ : state) {
+        SDL_Rect d{0, 0, 180, 360};
+        SDL_BlitScaled(s.strip, &src, s.toy, &d);
+    }
+}
+BENCHMARK(Sdl_BlitScaledToyUnkeyed);
+
 // * * * Software routines * * *
 
 void Engine_PutMirrorFull(benchmark::State& state)

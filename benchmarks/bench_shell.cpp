@@ -1,5 +1,6 @@
 // benchmarks/bench_shell.cpp - the cost of one frame-loop iteration with an
-// empty scene on the headless backend, beside an empty loop as the floor.
+// empty scene on the headless backend, beside an empty loop as the floor, and
+// one frame of the stopped toy beside a memcpy of a 640 x 480 16-bit screen.
 //
 // Each benchmark run starts the headless backend and the real entry point;
 // the per-frame script ends the program once the benchmark has its
@@ -13,6 +14,10 @@
 #include "system/system.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -70,6 +75,18 @@ void BM_ToyStoppedFrame(benchmark::State& state)
     ovPlatform::Stop();
 }
 BENCHMARK(BM_ToyStoppedFrame);
+
+// The stopped frame's anchor: a memcpy of a 640 x 480 16-bit screen.
+void BM_Memcpy640x480x2(benchmark::State& state)
+{
+    static std::vector<std::uint8_t> a(640 * 480 * 2, 1), b(640 * 480 * 2, 2);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(a.size()));
+}
+BENCHMARK(BM_Memcpy640x480x2);
 
 void BM_EmptyLoopFloor(benchmark::State& state)
 {

@@ -32,6 +32,39 @@ constexpr COLORREF kCornerKey = 0xFFFFFFFFu;  // -1: the object's top-left pixel
 
 using detail::ApplyDefaultKey;
 
+void DropSurface(ObjectSlot& slot)
+{
+    if (!slot.surface) return;
+    slot.surface->Release();
+    slot.surface = nullptr;
+}
+
+// Each channel of an 8-bit-per-channel colour cut to its mask's width (its
+// top bits), as GDI writes a colour into a surface of that format.
+DWORD PackChannel(unsigned value8, DWORD mask)
+{
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1u)) ++shift;
+    int bits = 0;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u)) ++bits;
+    const DWORD v = bits >= 8 ? static_cast<DWORD>(value8) << (bits - 8) : static_cast<DWORD>(value8) >> (8 - bits);
+    return (v << shift) & mask;
+}
+
+// The surface value of colour from the surface's pixel format; false for a
+// palettised surface or when the format cannot be read.
+bool ConvertColour(IDirectDrawSurface* surface, COLORREF colour, DWORD* value)
+{
+    DDPIXELFORMAT format{};
+    format.dwSize = sizeof(format);
+    if (FAILED(surface->GetPixelFormat(&format)) || !(format.dwFlags & DDPF_RGB)) return false;
+    if (!format.dwRBitMask || !format.dwGBitMask || !format.dwBBitMask) return false;
+    *value = PackChannel(GetRValue(colour), format.dwRBitMask) | PackChannel(GetGValue(colour), format.dwGBitMask) |
+             PackChannel(GetBValue(colour), format.dwBBitMask);
+    return true;
+}
+
 HRESULT CreateBitmapSurface(int width, int height, int placement, IDirectDrawSurface** surface)
 {
     return detail::CreateSurface(width, height, placement, surface);
@@ -47,8 +80,10 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
     if (ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name))
         slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height);
     if (slot.surface) {
-        ApplyDefaultKey(slot);
-        return 1;
+        const HRESULT key = ApplyDefaultKey(slot);
+        if (SUCCEEDED(key)) return 1;
+        DropSurface(slot);
+        return ovSystem::Error(context, texts::kBmpUnreadable, key);
     }
     HRESULT hr = E_FAIL;
     HBITMAP bitmap = LoadImageA(ovSystem::InstanceHandle, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
@@ -59,13 +94,10 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
         slot.height = static_cast<std::uint16_t>(info.bmHeight);
         hr = CreateBitmapSurface(info.bmWidth, info.bmHeight, placement, &slot.surface);
         if (SUCCEEDED(hr)) hr = detail::CopyBitmapToSurface(slot.surface, bitmap, 0, 0, 0, 0);
-        if (SUCCEEDED(hr)) ApplyDefaultKey(slot);
+        if (SUCCEEDED(hr)) hr = ApplyDefaultKey(slot);
         DeleteObject(bitmap);
         if (SUCCEEDED(hr)) return 1;
-        if (slot.surface) {
-            slot.surface->Release();
-            slot.surface = nullptr;
-        }
+        DropSurface(slot);
     }
     return ovSystem::Error(context, texts::kBmpUnreadable, hr);
 }
@@ -106,8 +138,11 @@ int CreateObject(int width, int height, int placement)
     slot.width = static_cast<std::uint16_t>(width);
     slot.height = static_cast<std::uint16_t>(height);
     HRESULT hr = CreateBitmapSurface(width, height, placement, &slot.surface);
-    if (FAILED(hr)) return ovSystem::Error(kContext, texts::kCannotCreateObject, hr);
-    ApplyDefaultKey(slot);
+    if (SUCCEEDED(hr)) hr = ApplyDefaultKey(slot);
+    if (FAILED(hr)) {
+        DropSurface(slot);
+        return ovSystem::Error(kContext, texts::kCannotCreateObject, hr);
+    }
     return object;
 }
 
@@ -147,22 +182,28 @@ void SetDefaultKey(COLORREF colour)
 
 void SetDefaultCornerKey() { CornerKeyMode = 1; }
 
+// The key calls on a slot without a surface (free, or left by a failed
+// load) change nothing and return DDERR_INVALIDOBJECT, as the fills do.
 HRESULT SetKey(int object, COLORREF colour)
 {
+    if (!Objects[object].surface) return DDERR_INVALIDOBJECT;
     Objects[object].colorKey = static_cast<std::int32_t>(colour);
     return detail::SetSurfaceKey(Objects[object].surface, colour);
 }
 
 HRESULT SetCornerKey(int object)
 {
+    if (!Objects[object].surface) return DDERR_INVALIDOBJECT;
     Objects[object].colorKey = -1;
     return detail::SetSurfaceKey(Objects[object].surface, kCornerKey);
 }
 
 HRESULT CopyKey(int destination, int source)
 {
+    if (!Objects[source].surface || !Objects[destination].surface) return DDERR_INVALIDOBJECT;
     DDCOLORKEY key{};
-    Objects[source].surface->GetColorKey(DDCKEY_SRCBLT, &key);
+    const HRESULT hr = Objects[source].surface->GetColorKey(DDCKEY_SRCBLT, &key);
+    if (FAILED(hr)) return hr;
     return Objects[destination].surface->SetColorKey(DDCKEY_SRCBLT, &key);
 }
 
@@ -191,15 +232,14 @@ void RestoreAll()
 
 namespace ovDraw::detail {
 
-void ApplyDefaultKey(ObjectSlot& slot)
+HRESULT ApplyDefaultKey(ObjectSlot& slot)
 {
     if (CornerKeyMode) {
-        SetSurfaceKey(slot.surface, kCornerKey);
         slot.colorKey = -1;
-    } else {
-        SetSurfaceKey(slot.surface, DefaultKeyColor);
-        slot.colorKey = static_cast<std::int32_t>(DefaultKeyColor);
+        return SetSurfaceKey(slot.surface, kCornerKey);
     }
+    slot.colorKey = static_cast<std::int32_t>(DefaultKeyColor);
+    return SetSurfaceKey(slot.surface, DefaultKeyColor);
 }
 
 HRESULT CreateSurface(int width, int height, int placement, IDirectDrawSurface** surface)
@@ -235,6 +275,13 @@ void ClearSlot(ObjectSlot& slot)
 
 DWORD MatchSurfaceColor(IDirectDrawSurface* surface, COLORREF colour)
 {
+    DWORD value = 0xFFFFFFFFu;
+    return FindSurfaceValue(surface, colour, &value) ? value : 0xFFFFFFFFu;
+}
+
+bool FindSurfaceValue(IDirectDrawSurface* surface, COLORREF colour, DWORD* found)
+{
+    if (!surface) return false;
     HDC dc = nullptr;
     COLORREF remembered = 0;
     bool haveRemembered = false;
@@ -250,8 +297,9 @@ DWORD MatchSurfaceColor(IDirectDrawSurface* surface, COLORREF colour)
     do {
         hr = surface->Lock(nullptr, &desc, 0, nullptr);
     } while (hr == DDERR_WASSTILLDRAWING);
-    DWORD value = 0xFFFFFFFFu;
-    if (SUCCEEDED(hr)) {
+    DWORD value = 0;
+    bool read = SUCCEEDED(hr);
+    if (read) {
         std::memcpy(&value, desc.lpSurface, sizeof(value));
         const DWORD bits = desc.ddpfPixelFormat.dwRGBBitCount;
         if (bits < 32) value &= (1u << bits) - 1u;
@@ -261,13 +309,29 @@ DWORD MatchSurfaceColor(IDirectDrawSurface* surface, COLORREF colour)
         SetPixel(dc, 0, 0, remembered);
         surface->ReleaseDC(dc);
     }
-    return value;
+    if (!read) {
+        // No lock: the colour's conversion by the pixel format; for the
+        // corner key, the top-left pixel as GDI reads it, converted back.
+        COLORREF wanted = colour;
+        if (colour == 0xFFFFFFFFu) {
+            if (FAILED(surface->GetDC(&dc))) return false;
+            wanted = GetPixel(dc, 0, 0);
+            surface->ReleaseDC(dc);
+        }
+        read = ConvertColour(surface, wanted, &value);
+    }
+    if (read) *found = value;
+    return read;
 }
 
 HRESULT SetSurfaceKey(IDirectDrawSurface* surface, COLORREF colour)
 {
+    if (!surface) return DDERR_INVALIDOBJECT;
     DDCOLORKEY key{};
-    key.dwColorSpaceLowValue = key.dwColorSpaceHighValue = MatchSurfaceColor(surface, colour);
+    // Never a key the caller did not ask for: without a surface value the
+    // surface keeps the key it had.
+    if (!FindSurfaceValue(surface, colour, &key.dwColorSpaceLowValue)) return DDERR_GENERIC;
+    key.dwColorSpaceHighValue = key.dwColorSpaceLowValue;
     return surface->SetColorKey(DDCKEY_SRCBLT, &key);
 }
 
@@ -310,8 +374,13 @@ IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint
         DeleteObject(bitmap);
         return nullptr;
     }
-    CopyBitmapToSurface(surface, bitmap, 0, 0, 0, 0);
+    const HRESULT copied = CopyBitmapToSurface(surface, bitmap, 0, 0, 0, 0);
     DeleteObject(bitmap);
+    if (FAILED(copied)) {
+        // A surface without the image is no load.
+        surface->Release();
+        return nullptr;
+    }
     return surface;
 }
 

@@ -124,15 +124,21 @@ namespace ovDraw::detail {
 
 // Loads a bitmap (resource, then file) into a new surface; width and height
 // are set once the bitmap is read, even when the surface cannot be made.
+// Null when the bitmap cannot be read or copied into the surface.
 IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint16_t* width,
                                       std::uint16_t* height);
 // Stretches the bitmap's (x, y, dx, dy) (0 = whole width/height) over the
 // whole surface through GDI; E_FAIL for a null argument, else GetDC's result.
 HRESULT CopyBitmapToSurface(IDirectDrawSurface* surface, HBITMAP bitmap, int x, int y, int dx, int dy);
 // The surface's raw pixel value of a COLORREF; colour -1: the top-left pixel.
-// 0xFFFFFFFF when the surface cannot be locked.
+// Read back through a lock; when the surface cannot be locked, converted
+// from the colour by the surface's pixel format instead. False (found
+// untouched) when neither works.
+bool FindSurfaceValue(IDirectDrawSurface* surface, COLORREF colour, DWORD* found);
+// FindSurfaceValue's value, or 0xFFFFFFFF when there is none.
 DWORD MatchSurfaceColor(IDirectDrawSurface* surface, COLORREF colour);
-// Source key (DDCKEY_SRCBLT) = MatchSurfaceColor(surface, colour).
+// Source key (DDCKEY_SRCBLT) = the surface value of colour. Without one (or
+// without a surface) no key is set and the result is a failure.
 HRESULT SetSurfaceKey(IDirectDrawSurface* surface, COLORREF colour);
 // DDSCAPS_OFFSCREENPLAIN, plus DDSCAPS_SYSTEMMEMORY unless placement is 2.
 DWORD PlacementCaps(int placement);
@@ -142,7 +148,7 @@ void ClearSlot(ObjectSlot& slot);
 // the device's result on failure.
 HRESULT CreateSurface(int width, int height, int placement, IDirectDrawSurface** surface);
 // The default colour key (or corner key) set on the slot's surface and recorded in colorKey.
-void ApplyDefaultKey(ObjectSlot& slot);
+HRESULT ApplyDefaultKey(ObjectSlot& slot);
 // The device-enumeration callback; context is the address of an IDirectDraw*.
 BOOL EnumerateDevice(GUID* guid, char* description, char* name, void* context);
 

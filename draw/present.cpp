@@ -67,7 +67,11 @@ void DrawScroller()
     // The picture over it; its colour key lets the background show through.
     const int h = Clip.bottom - Clip.top;
     const int row = static_cast<int>(ScrollPosition);
-    Put(Clip.left, Clip.top, ScrollerPicture, 0, row, Clip.right - Clip.left, row + h);
+    // A picture shorter than the clip is drawn whole, from its top.
+    int bottom = row + h;
+    const int pictureHeight = Objects[ScrollerPicture].height;
+    if (pictureHeight > 0 && bottom > pictureHeight) bottom = pictureHeight;
+    Put(Clip.left, Clip.top, ScrollerPicture, 0, row, Clip.right - Clip.left, bottom);
 
     switch (ovInput::ScrollerKey) {
     case VK_UP: ScrollPosition -= ovSystem::FrameDelta * 100.0f; break;
@@ -76,8 +80,11 @@ void DrawScroller()
     case VK_RIGHT: ScrollPosition += ovSystem::FrameDelta * 300.0f; break;
     default: break;
     }
+    // A picture shorter than the clip has nowhere to scroll: it stays at 0
+    // rather than at a negative row, from which nothing would be drawn.
+    const int top = ScrollLimit > h ? ScrollLimit - h : 0;
+    if (ScrollPosition > static_cast<float>(top)) ScrollPosition = static_cast<float>(top);
     if (ScrollPosition < 0.0f) ScrollPosition = 0.0f;
-    if (ScrollPosition > static_cast<float>(ScrollLimit - h)) ScrollPosition = static_cast<float>(ScrollLimit - h);
 }
 
 }  // namespace

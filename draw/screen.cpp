@@ -10,8 +10,8 @@
 // max at 0 instead of looping. The tables other than SineTable are built only
 // on a 16-bit desktop.
 // DEPENDENCIES: platform/ddraw.h, platform/gdi.h; ovSystem (Error, Random,
-// Reset); ovInput (client origin, cursor confinement); the object table
-// (draw/objects.cpp).
+// Reset); ovSound (Open, InitMidi); ovInput (client origin, cursor
+// confinement, joystick start-up); the object table (draw/objects.cpp).
 
 #include "draw/draw.h"
 #include "draw/text/text.h"
@@ -96,6 +96,9 @@ void BuildSineTable()
 
 void BuildPixelRgbTable()
 {
+    // Triples no pixel value reaches stay zero, also when an earlier display
+    // of another layout filled them.
+    std::memset(PixelRgbTable, 0, sizeof(PixelRgbTable));
     const PixelFormatInfo& p = PixelFormat;
     const std::uint32_t redCount = p.redMax == 63 ? 64 : 32;
     const std::uint32_t greenCount = p.greenMax == 63 ? 64 : 32;
@@ -170,6 +173,7 @@ int DesktopDepth()
 
 int Screen(int width, int height, int mode)
 {
+    detail::EffectTablesReady = false;
     // 1. Size.
     if (width == -1) {
         width = DefaultWidth;
@@ -289,6 +293,7 @@ int Screen(int width, int height, int mode)
     if (DesktopDepth() == 16) {
         BuildPixelRgbTable();
         BuildBlendTables();
+        detail::EffectTablesReady = format.dwRGBBitCount == 16;
     }
     // 17. Empty the application's part of the object table.
     for (int i = ov::FIRST_USER_OBJECT; i < ov::MAX_OBJECTS; ++i) detail::ClearSlot(Objects[i]);
@@ -302,14 +307,17 @@ int Screen(int width, int height, int mode)
     ovSound::Open();
     ovSound::detail::EmptyTable();
     // 21. The other modules' start-up.
+    ovSound::InitMidi();
     ovSystem::Reset();
     detail::BuildFontTable();
+    ovInput::InitJoystick();
     if (ovSystem::CursorClipOption) ovInput::ConfineCursorToWindow();
     return 1;
 }
 
 void ReleaseScreen()
 {
+    detail::EffectTablesReady = false;
     if (DirectDraw) {
         for (ObjectSlot& slot : Objects) {
             if (!slot.surface) continue;

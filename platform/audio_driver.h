@@ -61,6 +61,24 @@ AudioFormat MixerOutputFormat();
 // Forget every device and buffer state kept between Start and Stop; called
 // by the backends when they install their devices.
 void MixerReset();
+// The application became active or inactive: buffers without
+// DSBCAPS_GLOBALFOCUS fall silent or sound again from now on, whether or not
+// the program makes a sound call. Engine thread (the window layer).
+void MixerFocusChanged();
+
+// A producer added into the output after the buffers (the MIDI synthesiser):
+// called under the mixer's lock, from the thread that renders, with the
+// stereo 32-bit accumulator (16-bit scale) of frames frames at rate Hz.
+using MixerSource = void (*)(std::int32_t* accumulator, std::size_t frames, int rate);
+void MixerSetSource(MixerSource source);
+// Holds the output open as a sound device does (DirectSoundCreate until the
+// last Release): the sequencer while a piece is open. False when there is no
+// output to be had. Engine thread only.
+bool MixerAcquireOutput();
+void MixerReleaseOutput();
+// Brings the mixer up to the present (headless: mixes up to the virtual
+// clock). Engine thread only, without the mixer's lock held.
+void MixerSync();
 
 // * * * Shared helpers (platform/core/riff.cpp) * * *
 

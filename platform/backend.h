@@ -24,6 +24,8 @@ namespace ovPlatform {
 
 struct DisplayDriver;  // platform/display_driver.h
 struct AudioDriver;    // platform/audio_driver.h
+struct MusicDriver;    // platform/media_driver.h
+struct JoystickDriver; // platform/media_driver.h
 
 struct Backend {
     const char* name;
@@ -85,6 +87,13 @@ struct Backend {
     int (*MessageBox)(Backend& b, PlatformWindow* owner, const char* text, const char* caption, UINT style);
     void (*Beep)(Backend& b, UINT type);
 
+    // * * * Text * * *
+
+    // TextOutA is drawing count Shift-JIS bytes at (x, y) on a device
+    // context. The headless backend hands them to a test's text hook;
+    // the default does nothing.
+    void (*TextDrawn)(Backend& b, int x, int y, const char* text, int count);
+
     // * * * Instances * * *
 
     // Take the per-user lock called name. Returns 0 when taken now, 1 when
@@ -122,6 +131,8 @@ struct Backend {
 
     DisplayDriver* display;
     AudioDriver* audio;
+    MusicDriver* music;        // null: the sequencer uses GetTicks and looks for a sound font itself
+    JoystickDriver* joystick;  // null: no joystick ever answers
 
     void* driverData;
 };

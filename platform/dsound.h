@@ -78,6 +78,17 @@ struct WAVEFORMATEX {
 #pragma pack(pop)
 static_assert(sizeof(WAVEFORMATEX) == 18, "WAVEFORMATEX is the 18-byte stored record");
 
+namespace ovPlatform {
+// The one check of a format record taken from a file, made before anything
+// is sized, allocated or played from it: PCM, 1 or 2 channels, 8 or 16 bits,
+// DSBFREQUENCY_MIN..DSBFREQUENCY_MAX frames a second, and a block of exactly
+// nChannels * wBitsPerSample / 8 bytes. (nAvgBytesPerSec is not trusted:
+// whoever needs a byte rate takes nSamplesPerSec * nBlockAlign.) Sound
+// buffers, the output format, the system sound player and the engine's
+// WAVE, pack and stream readers all refuse what it refuses.
+bool IsPlayablePcm(const WAVEFORMATEX& format);
+}  // namespace ovPlatform
+
 struct DSBUFFERDESC {
     DWORD dwSize;               // 20
     DWORD dwFlags;              // DSBCAPS_*

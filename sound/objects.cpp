@@ -82,6 +82,7 @@ void GiveVolume(SoundCopy& c, long long value)
 void ReleaseCopies(SoundObject& o)
 {
     for (int c = 0; c < o.copyCount; ++c) {
+        o.copies[c].paused = 0;
         if (!o.copies[c].buffer) continue;
         o.copies[c].buffer->Stop();
         o.copies[c].buffer->Release();
@@ -96,6 +97,7 @@ void StartCopy(int index, int copy, bool loop)
     SoundCopy& c = o.copies[copy];
     if (!c.buffer) return;
     c.buffer->Stop();
+    c.paused = 0;
     bool streamed = Streamed(o);
     if (streamed) ResetStream(index);
     c.buffer->SetCurrentPosition(0);
@@ -269,6 +271,7 @@ void EmptyTable()
             c.volume = 0;
             c.frequency = 0;
             c.pan = 0;
+            c.paused = 0;
         }
     }
 }
@@ -279,6 +282,9 @@ void EmptyTable()
 
 int Open()
 {
+    // A second start (the display started again) first lets go of the
+    // device and buffers it holds: their pointers are cleared below.
+    if (SoundAvailable) Close();
     if (FAILED(DirectSoundCreate(nullptr, &Device, nullptr))) {
         Device = nullptr;
         SoundAvailable = 0;
@@ -305,6 +311,9 @@ void Close()
     PrimaryBuffer = nullptr;
     if (Device) Device->Release();
     Device = nullptr;
+    // No device: every later call is the no-sound no-op until Open. The
+    // object fields stay, so that a reload can rebuild the same objects.
+    SoundAvailable = 0;
 }
 
 // * * * The WAVE reader * * *
@@ -450,6 +459,7 @@ void ReleaseObject(int index)
         copy.volume = 0;
         copy.frequency = 0;
         copy.pan = 0;
+        copy.paused = 0;
         if (copy.buffer) {
             copy.buffer->Stop();
             copy.buffer->Release();
@@ -490,10 +500,11 @@ int SelectFormat(int channels, int rate, int bits)
 
 void PlaySystem(const char* fileName)
 {
+    const bool available = SoundAvailable != 0;
     Close();
     sndPlaySoundA(fileName, SND_SYNC);
-    // The device was released above; ReloadAll makes a new one.
-    if (!SoundAvailable) return;
+    // The device was released above; a new one takes its place.
+    if (!available) return;
     if (!Open()) return;
     ReloadObjects();
 }
@@ -508,6 +519,7 @@ void Stop(int index, int copy)
 {
     if (!SoundAvailable) return;
     ForSelected(index, copy, false, [](SoundObject&, SoundCopy& c) {
+        c.paused = 0;
         if (!c.buffer) return;
         c.buffer->Stop();
         c.buffer->SetCurrentPosition(0);
@@ -519,14 +531,19 @@ void Stop(int index, int copy)
 void Pause(int index, int copy)
 {
     if (!SoundAvailable) return;
-    ForSelected(index, copy, false, [](SoundObject& o, SoundCopy& c) {
+    // A given copy toggles. All copies: those playing pause, those a Pause
+    // stopped resume, and a copy that was idle stays idle.
+    const bool all = copy < 0;
+    ForSelected(index, copy, false, [all](SoundObject& o, SoundCopy& c) {
         if (!c.buffer) return;
         DWORD status = 0;
         c.buffer->GetStatus(&status);
         if (status & DSBSTATUS_PLAYING) {
             c.buffer->GetCurrentPosition(&c.pausePosition, nullptr);
             c.buffer->Stop();
-        } else {
+            c.paused = 1;
+        } else if (!all || c.paused) {
+            c.paused = 0;
             c.buffer->SetCurrentPosition(c.pausePosition);
             c.buffer->Play(0, 0, o.loopFlag == 1 || Streamed(o) ? DSBPLAY_LOOPING : 0);
         }

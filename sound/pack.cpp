@@ -226,8 +226,11 @@ void AppendWave(const char* packName, const char* relativePath)
             if (ov::IsLeadByte(c) && relativePath[i + 1]) ++i;
             else if (c == '\\' || c == '/') entry = relativePath + i + 1;
         }
+        // Stored upper-cased: lookups upper-case the name they are given.
+        char upperEntry[ov::TEXT_BUFFER];
+        detail::UpperName(upperEntry, sizeof(upperEntry), entry);
         Write32(pack, dataSize);
-        std::fwrite(entry, 1, std::strlen(entry) + 1, pack);
+        std::fwrite(upperEntry, 1, std::strlen(upperEntry) + 1, pack);
         Write32(pack, formatSize);
         std::fwrite(format, 1, formatSize, pack);
         std::fwrite(data, 1, dataSize, pack);

@@ -44,6 +44,7 @@ struct SoundCopy {
     DWORD frequency;             // 100..100000 Hz
     LONG pan;                    // -10000..10000
     DWORD pausePosition;         // play cursor saved by Pause, bytes
+    int paused;                  // 1 from a Pause that stopped the copy until it plays or stops again
 };
 
 struct SoundStream {
@@ -150,6 +151,28 @@ void AppendWave(const char* packName, const char* relativePath);        // appen
 int LoadStream(const char* name, int loopOffset);  // a pack entry as a streamed object; loopOffset bytes into the data; index or -1
 int Streaming();                              // one refill pass over every stream; 1, or 0 after a box
 int ResetStream(int index);                   // rewind and preload 2 seconds; 1, or 0 after a box
+
+// * * * MIDI music * * *
+// One standard MIDI file at a time plays under the sequencer alias "midi",
+// independently of the sound device. At its end the window procedure hands
+// the sequencer's notification to MidiNotify, which plays the piece again
+// from the start (repeat flag 1) or closes it. The engine's quit sequence
+// leaves MIDI alone; StopMidi or CloseMidi close it.
+
+extern int MidiOpen;     // 1 from PlayMidi until the piece is closed
+extern int MidiRepeat;   // 1: a piece that ends starts again; otherwise it is closed
+
+int InitMidi();                               // MidiOpen 0, MidiRepeat 1; returns 1 (display start-up)
+// Opens the file beside the executable and plays it; repeat becomes
+// MidiRepeat. A piece already open is stopped and closed first. A name with a
+// double quote in it, or a path too long for the 256-byte command, is
+// refused with a box and changes nothing. A file that cannot be opened plays
+// nothing and never notifies, but MidiOpen is 1 all the same.
+void PlayMidi(const char* fileName, int repeat);
+void MidiNotify();                            // the piece ended: play it again, or StopMidi
+void StopMidi();                              // when MidiOpen is 1: stop, close, MidiOpen 0
+void CloseMidi();                             // stop and close whatever MidiOpen says; MidiOpen 0
+void CancelMidiRepeat();                      // MidiRepeat 0: the piece now playing closes at its end
 
 }  // namespace ovSound
 

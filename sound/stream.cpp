@@ -110,12 +110,15 @@ int LoadStream(const char* name, int loopOffset)
     DWORD d = 0, f = 0;
     WAVEFORMATEX* format = nullptr;
     if (!detail::FindPackEntry(pack, upper, &d, &f) || !(format = detail::ReadPackFormat(pack, f)) ||
-        format->nAvgBytesPerSec == 0 || format->nBlockAlign == 0) {
+        !ovPlatform::IsPlayablePcm(*format)) {
         std::free(format);
         std::fclose(pack);
         return ovSystem::Error(kLoadStream, texts::kWaveUnreadable, 0) - 1;
     }
-    if (d / format->nAvgBytesPerSec < 5) {
+    // The byte rate from the checked fields (at most 400 000 bytes a second):
+    // a stored nAvgBytesPerSec is not trusted to size the ring.
+    const DWORD byteRate = format->nSamplesPerSec * format->nBlockAlign;
+    if (d / byteRate < 5) {
         // Too short to be worth streaming: an ordinary one-copy pack object.
         std::free(format);
         std::fclose(pack);
@@ -127,7 +130,7 @@ int LoadStream(const char* name, int loopOffset)
     const DWORD align = format->nBlockAlign;
     ov::CopyText(s.packPath, sizeof(s.packPath), packPath);
     s.dataSize = d;
-    s.bufferSize = 4 * format->nAvgBytesPerSec;
+    s.bufferSize = 4 * byteRate;
     s.bufferSize -= s.bufferSize % (2 * align);  // two halves of whole frames
     s.halfSize = s.bufferSize / 2;
     s.dataStart = static_cast<DWORD>(std::ftell(pack));

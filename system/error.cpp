@@ -8,22 +8,39 @@
 
 #include "draw/draw_internal.h"
 #include "platform/boxes.h"
+#include "platform/core/sjis.h"
 #include "platform/window.h"
 #include "sound/sound.h"
 #include "system/sjis_text.h"
 #include "system/texts.h"
 
 #include <cstdarg>
+#include <cstdio>
+
+namespace ovSystem::detail {
+
+#ifdef NDEBUG
+bool LogErrors = false;
+#else
+bool LogErrors = true;
+#endif
+
+}  // namespace ovSystem::detail
 
 namespace ovSystem {
 
 int Error(const char* context, const char* message, int code)
 {
-    (void)code;  // the system result is for a debugger, not for the box
     char text[ov::TEXT_BUFFER];
     ov::CopyText(text, sizeof(text), context ? context : "");
     ov::AppendText(text, sizeof(text), texts::kContextSeparator);
     ov::AppendText(text, sizeof(text), message ? message : "");
+    // The box shows no code; a developer's build writes it down, with the
+    // text in UTF-8 for the terminal.
+    if (detail::LogErrors) {
+        std::fprintf(stderr, "ovSystem::Error: %s (code 0x%08X)\n", ovPlatform::SjisToUtf8(text).c_str(),
+                     static_cast<unsigned>(code));
+    }
     if (ovDraw::detail::DeviceExists()) ovDraw::detail::ShowDesktopSurface();
     ovSound::Beep();
     MessageBoxA(WindowHandle, text, texts::kErrorCaption, MB_ICONEXCLAMATION | MB_SYSTEMMODAL);

@@ -85,20 +85,63 @@ int CheckColorDepth(const char* settingsName);  // 1 to go on; 0 after the user 
 
 }  // namespace ovSystem
 
-// * * * The application the shell runs * * *
-// The program (the toy, the run tool, a test) installs its hooks before the
-// entry point runs; the shell calls them as the frame loop goes.
+// * * * The application and running it * * *
+// An application is a set of hooks the shell calls as the frame loop goes.
+// The shell creates the window, calls startup once (which brings the display
+// up with ovDraw::Screen and picks the first scene by setting SceneNumber),
+// then activate(0), then runs one frame at a time: every frame calls the
+// scene function of SceneNumber, which draws and ends with ovDraw::Flip.
+// keyHandler sees every key press that reaches the application (virtual-key
+// codes of platform/window.h). A null scene runs nothing for that frame.
 
-namespace ovSystem::detail {
+namespace ovSystem {
 
 struct Application {
     void (*startup)();            // once, after the window exists: ovDraw::Screen and the first scene
     void (*activate)(int);        // 0 at start, 1 on every re-activation
     void (*keyHandler)(int);      // every key press that reaches the application
     void (*scenes[ov::MAX_SCENES])();  // scene functions by scene number; null calls nothing
+    const char* title = nullptr;  // window title and single-instance name (Shift-JIS); null: the toy's
+    int width = 0;                // client area in pixels, 1..4096; other values: 180
+    int height = 0;               // 1..4096; other values: 360
 };
 
+// Runs the application on the desktop (the SDL backend) and returns its exit
+// code. Without a display it prints one line naming the reason on standard
+// error and returns 1. The command line after argv[0] is joined with spaces
+// for CommandLine. Engine state starts at its start values once per process,
+// so a process runs one application once.
+int Run(const Application& application, int argc, char** argv);
+
+// The same on the headless backend: no display, no sound card, a virtual
+// clock, driven through the controls of platform/headless/headless.h (a frame
+// hook posts input and ends the run with CloseBox). StartHeadless resets
+// every control to its default; set the controls, then RunHeadless (which
+// starts the backend itself when it is not running) returns the exit code and
+// leaves the backend running, so what the window shows, the boxes shown and
+// the sound played can still be read. StopHeadless ends it.
+int StartHeadless();              // start the headless backend, controls at their defaults; 1, or 0
+int RunHeadless(const Application& application, int argc, char** argv);  // run on it; the exit code
+void StopHeadless();              // stop the headless backend
+
+// UTF-8 text (read from a file at run time, say) as the engine's Shift-JIS:
+// into out, size bytes with the terminator, cut at a character boundary;
+// a character Shift-JIS lacks becomes '?'. Returns the bytes written before
+// the terminator; 0 with nothing written when size < 1.
+int Utf8ToSjis(const char* utf8, char* out, int size);
+
+}  // namespace ovSystem
+
+namespace ovSystem::detail {
+
+using Application = ovSystem::Application;
+
+// The program (Run, RunHeadless, a test) installs the hooks before the entry
+// point runs.
 void InstallApplication(const Application* application);
+// Whether ovSystem::Error also writes its text and code to standard error:
+// on in builds without NDEBUG, off otherwise.
+extern bool LogErrors;
 const Application& CurrentApplication();
 // What runs before the entry point: the 2-pi constant, the previous-frame
 // time, the next blink toggle, the start of the frames-per-second window.

@@ -1,13 +1,17 @@
 // tools/ovrun.cpp - run the toy on the headless backend: its real shell,
 // window procedure and scenes, with scripted key presses and screenshots.
 //
-//   ovrun [--calendar SECONDS] [--frames N] [--press FRAME:KEY]... [--shot FRAME:FILE.png]...
+//   ovrun [--calendar SECONDS] [--frames N] [--press FRAME:KEY]... [--every N:KEY]
+//         [--shot FRAME:FILE.png]... [--memory FRAME]...
 //
 // FRAME counts the frame loop's frames from 1 (frame 1 runs the load scene).
 // KEY is space, tab, escape, or a virtual-key number (decimal or 0x hex); the
 // press (WM_KEYDOWN, then WM_KEYUP) is posted before that frame runs. --shot
 // writes what the window shows after that frame as a PNG. --calendar sets the
 // calendar time the random generator is seeded from (default 1700000000).
+// --every presses KEY before every N-th frame (N, 2N, ...), for long runs.
+// --memory prints the process's peak and present resident memory (VmHWM and
+// VmRSS, in kB) on standard error after that frame.
 // The clock advances by one refresh period (60 Hz) per presented frame. Every
 // message box is printed on standard error as UTF-8 ("caption: text"). The
 // exit code is the toy's; after N frames (default 600) without a quit the
@@ -18,7 +22,7 @@
 #include "app/fortune.h"
 #include "platform/core/sjis.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/window.h"
 #include "system/system.h"
 
 #include <png.h>
@@ -44,7 +48,8 @@ int Usage(const char* why)
 {
     if (why) std::fprintf(stderr, "ovrun: %s\n", why);
     std::fprintf(stderr,
-                 "usage: ovrun [--calendar SECONDS] [--frames N] [--press FRAME:KEY]... [--shot FRAME:FILE.png]...\n"
+                 "usage: ovrun [--calendar SECONDS] [--frames N] [--press FRAME:KEY]... [--every N:KEY]\n"
+                 "             [--shot FRAME:FILE.png]... [--memory FRAME]...\n"
                  "  KEY: space, tab, escape, or a virtual-key number\n");
     return 2;
 }
@@ -120,6 +125,21 @@ bool WritePng(const std::string& file, const hl::Image& image)
     return std::fclose(f) == 0;
 }
 
+// "VmHWM" and "VmRSS" of /proc/self/status, in kB; -1 when unreadable.
+void PrintMemory(unsigned frame)
+{
+    long peak = -1, resident = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), f)) {
+            std::sscanf(line, "VmHWM: %ld", &peak);
+            std::sscanf(line, "VmRSS: %ld", &resident);
+        }
+        std::fclose(f);
+    }
+    std::fprintf(stderr, "ovrun: memory after frame %u: peak %ld kB, resident %ld kB\n", frame, peak, resident);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +148,9 @@ int main(int argc, char** argv)
     unsigned frames = 600;
     std::multimap<unsigned, int> presses;
     std::vector<Shot> shots;
+    std::vector<unsigned> memoryFrames;
+    unsigned everyFrames = 0;
+    int everyKey = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") return Usage(nullptr), 0;
@@ -146,6 +169,12 @@ int main(int argc, char** argv)
             int key;
             if (!SplitFrame(v, &frame, &rest) || !ParseKey(rest, &key)) return Usage("--press wants FRAME:KEY");
             presses.emplace(frame, key);
+        } else if (a == "--every") {
+            if (!SplitFrame(v, &frame, &rest) || !ParseKey(rest, &everyKey)) return Usage("--every wants N:KEY");
+            everyFrames = frame;
+        } else if (a == "--memory") {
+            if (!ParseUnsigned(v, &n) || n == 0 || n > 100000000) return Usage("--memory wants a frame number");
+            memoryFrames.push_back(static_cast<unsigned>(n));
         } else if (a == "--shot") {
             if (!SplitFrame(v, &frame, &rest)) return Usage("--shot wants FRAME:FILE.png");
             shots.push_back(Shot{frame, rest, false});
@@ -154,7 +183,7 @@ int main(int argc, char** argv)
         }
     }
 
-    if (!ovPlatform::Start("headless")) return Usage("the headless backend cannot start");
+    if (!ovSystem::StartHeadless()) return Usage("the headless backend cannot start");
     hl::SetCalendarTime(calendar);
     hl::SetBoxHook([](const hl::BoxRecord& box) {
         std::fprintf(stderr, "%s: %s\n", ovPlatform::SjisToUtf8(box.caption.c_str()).c_str(),
@@ -179,18 +208,21 @@ int main(int argc, char** argv)
         lastPresents = presents;
         lastBlanks = blanks;
         takeShots(frame - 1);
+        for (unsigned m : memoryFrames) {
+            if (m == frame - 1) PrintMemory(m);
+        }
         if (frame > frames) {
             hl::CloseBox();
             return;
         }
         auto range = presses.equal_range(frame);
         for (auto it = range.first; it != range.second; ++it) hl::PressKey(it->second);
+        if (everyFrames && frame % everyFrames == 0) hl::PressKey(everyKey);
     });
 
-    ovSystem::detail::InstallApplication(&ovApp::FortuneApplication);
-    ovSystem::detail::StaticInitialise();
-    char commandLine[] = "";
-    int exitCode = WinMain(nullptr, nullptr, commandLine, SW_SHOWNORMAL);
+    char name[] = "ovrun";
+    char* programArgs[] = {name, nullptr};
+    int exitCode = ovSystem::RunHeadless(ovApp::FortuneApplication, 1, programArgs);
     // A quit before a shot's frame: the window shows the last frame presented.
     for (Shot& s : shots) {
         if (!s.written && s.frame <= hl::FrameCount()) {
@@ -201,6 +233,6 @@ int main(int argc, char** argv)
     for (const Shot& s : shots) {
         if (!s.written) std::fprintf(stderr, "ovrun: frame %u never ran; %s not written\n", s.frame, s.file.c_str());
     }
-    ovPlatform::Stop();
+    ovSystem::StopHeadless();
     return shotFailed && exitCode == 0 ? 1 : exitCode;
 }

@@ -42,6 +42,9 @@ void HalfRect16(std::uint16_t* dst, int dstPitch, int width, int height, std::ui
 namespace ovDraw::fast::detail {
 // Tests: run the 8-pixel SSE2 paths even where AVX2 is available (x86 only).
 void UseSse2Only(bool on);
+// True when the fast kernels run their AVX2 paths (the processor has AVX2
+// and UseSse2Only is off).
+bool UsesAvx2();
 }  // namespace ovDraw::fast::detail
 
 // The plain per-pixel twins, same contracts.

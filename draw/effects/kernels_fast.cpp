@@ -314,4 +314,13 @@ void UseSse2Only(bool on)
 #endif
 }
 
+bool UsesAvx2()
+{
+#ifdef OV_KERNELS_X86
+    return HasAvx2();
+#else
+    return false;
+#endif
+}
+
 }  // namespace ovDraw::fast::detail

@@ -94,6 +94,33 @@ void Describe(int height, int angle, int weight, int italic, int underline)
 
 LONG WeightOf(int weight) { return weight == 0 ? FW_NORMAL : weight == 1 ? FW_BOLD : FW_DONTCARE; }
 
+bool Ready() { return FontDescription != nullptr; }
+
+}  // namespace
+
+void BuildFontTable()
+{
+    std::free(FontDescription);
+    FontDescription = static_cast<LOGFONTA*>(std::calloc(1, sizeof(LOGFONTA)));
+    for (FontEntry& entry : FontTable) entry = FontEntry{{}, -1, 0};
+    FontCount = 0;
+    HDC dc = nullptr;
+    if (BackBuffer && SUCCEEDED(BackBuffer->GetDC(&dc)) && dc) {
+        EnumFontsA(dc, nullptr, EnumerateFace, 0);
+        BackBuffer->ReleaseDC(dc);
+    }
+    TextCopyFlag = 1;
+}
+
+void ReleaseFontDescription()
+{
+    CloseText();
+    std::free(FontDescription);
+    FontDescription = nullptr;
+}
+
+void InitFpsWindow() { Fps.windowEnd = timeGetTime(); }
+
 void CloseText()
 {
     if (!TextState.dc) return;
@@ -122,33 +149,6 @@ void OpenText(IDirectDrawSurface* surface, int height)
     TextState.surface = surface;
     TextState.previousFont = SelectObject(dc, TextState.font);
 }
-
-bool Ready() { return FontDescription != nullptr; }
-
-}  // namespace
-
-void BuildFontTable()
-{
-    std::free(FontDescription);
-    FontDescription = static_cast<LOGFONTA*>(std::calloc(1, sizeof(LOGFONTA)));
-    for (FontEntry& entry : FontTable) entry = FontEntry{{}, -1, 0};
-    FontCount = 0;
-    HDC dc = nullptr;
-    if (BackBuffer && SUCCEEDED(BackBuffer->GetDC(&dc)) && dc) {
-        EnumFontsA(dc, nullptr, EnumerateFace, 0);
-        BackBuffer->ReleaseDC(dc);
-    }
-    TextCopyFlag = 1;
-}
-
-void ReleaseFontDescription()
-{
-    CloseText();
-    std::free(FontDescription);
-    FontDescription = nullptr;
-}
-
-void InitFpsWindow() { Fps.windowEnd = timeGetTime(); }
 
 }  // namespace detail
 

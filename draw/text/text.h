@@ -67,6 +67,47 @@ void BeginBufferText(int face, int size);                 // height 2 x size, no
 void BeginBufferTextFace(const char* name, int size);
 void EndBufferText();
 
+// * * * The engine's own layout: wrapping, shadow, smoothing, reveal * * *
+// The text is composed in the Font object (2), display-sized and keyed on
+// black, then copied keyed onto the back buffer, so the back buffer only
+// changes inside the text's box. FlowText and ComposeText run while text is
+// open on the back buffer (BeginText), SmoothText and ComposeSmoothText while
+// it is open on the font buffer (BeginBufferText); each leaves text open
+// where it found it, with the same colours and background mode. A byte
+// 0x81..0x9F or 0xE0..0xFC starts a two-byte character (a lead byte just
+// before the terminator stands alone); "\n" ends a line.
+
+inline constexpr int TEXT_SPACING_MASK = 0xFF;  // flags: extra line spacing (pixels; buffer units when smooth)
+inline constexpr int TEXT_SHADOW = 0x100;       // each character first drawn in the background colour, down and right
+inline constexpr int TEXT_WIDEN = 0x200;        // drawn again one unit to the right
+inline constexpr int TEXT_HEIGHTEN = 0x400;     // drawn again one unit lower
+
+// Entry 0: the text box (what is copied to the back buffer). Entries
+// 1..CharacterCount - 1: the drawn characters in order; at most 3199 are
+// recorded, later characters are still drawn.
+extern RECT CharacterBoxes[ov::MAX_CHAR_BOXES];
+extern int CharacterCount;   // 1 + characters recorded: the index of the next record
+extern int RevealCount;      // characters RevealText shows + 1; 0 after every layout
+extern float RevealTimer;    // seconds RevealText has gathered toward the next character
+
+// Lay the text out from (x, y), wrapping at right, beginning a line only when
+// it ends above bottom; "、" and the other line-start-prohibited characters
+// hang past right. Copies the box to the back buffer when TextCopyFlag is 1.
+void FlowText(int x, int y, int right, int bottom, const char* text, int flags);
+void ComposeText(int x, int y, int right, int bottom, const char* text, int flags);  // composed only: no copy
+// Anti-aliased: each line drawn at double size into the font buffer and
+// reduced 2:1 into the Font object, its edges mixed with the back buffer.
+void SmoothText(int x, int y, int right, int bottom, const char* text, int flags);
+void ComposeSmoothText(int x, int y, int right, int bottom, const char* text, int flags);
+// Once per frame: copies the characters shown so far (all of the box with
+// 0.0 seconds per character, or once every character is shown) and moves the
+// reveal on by ovSystem::FrameDelta. 1 once the whole box is copied, else 0.
+int RevealText(float secondsPerCharacter);
+// Reduces the font buffer's (left, top)..(right, bottom) 2:1 into the Font
+// object at (x, y), clipped to Clip and to the surfaces. 1; 0 when a surface
+// cannot be locked or the pixels are not 16, 24 or 32 bits.
+int ReduceLine(int x, int y, int left, int top, int right, int bottom);
+
 }  // namespace ovDraw
 
 namespace ovDraw::detail {
@@ -77,6 +118,14 @@ void BuildFontTable();
 void ReleaseFontDescription();
 // Before the entry point: the frames-per-second window starts now (ovSystem::detail::StaticInitialise).
 void InitFpsWindow();
+// Closes the open text: the previous font back, the font deleted, the DC returned.
+void CloseText();
+// Closes the open text, then makes the font from the description and selects
+// it into a DC borrowed from surface (text stays closed when that fails).
+void OpenText(IDirectDrawSurface* surface, int height);
+// Which kernel reduces 16-bit text: 0 the fastest the processor has, 1 pixel
+// by pixel, 2 the 128-bit vectors. Tests compare them.
+extern int ReduceKernel;
 
 // Frames-per-second state.
 struct FpsState {

@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 
 #include "platform/boxes.h"
+#include "platform/core/mci_internal.h"
 #include "platform/core/process_internal.h"
 #include "platform/core/sysinfo_internal.h"
 #include "platform/core/window_internal.h"
@@ -45,6 +46,7 @@ bool DefaultClipCursor(Backend&, const RECT*) { return true; }
 bool DefaultEnableIME(Backend&, bool) { return true; }
 int DefaultMessageBox(Backend&, PlatformWindow*, const char*, const char*, UINT) { return 0; }
 void DefaultBeep(Backend&, UINT) {}
+void DefaultTextDrawn(Backend&, int, int, const char*, int) {}
 int DefaultAcquireNamedLock(Backend&, const char*, void** token)
 {
     *token = nullptr;
@@ -82,6 +84,7 @@ void FillDefaults(Backend& b)
     if (!b.EnableIME) b.EnableIME = DefaultEnableIME;
     if (!b.MessageBox) b.MessageBox = DefaultMessageBox;
     if (!b.Beep) b.Beep = DefaultBeep;
+    if (!b.TextDrawn) b.TextDrawn = DefaultTextDrawn;
     if (!b.AcquireNamedLock) b.AcquireNamedLock = DefaultAcquireNamedLock;
     if (!b.ReleaseNamedLock) b.ReleaseNamedLock = DefaultReleaseNamedLock;
     if (!b.PublishWindow) b.PublishWindow = DefaultPublishWindow;
@@ -136,6 +139,7 @@ void Stop()
 {
     if (!started) return;
     detail::ReleaseAllNamedLocks();
+    detail::SequencerShutdown();
     for (int i = 0; i < 64; ++i) {
         PlatformWindow* w = detail::MainWindow();
         if (!w) break;

@@ -26,6 +26,15 @@
 namespace ovPlatform::detail {
 namespace {
 
+thread_local const char* failureReason = "";
+
+// Records why a decode failed and gives the null result.
+PlatformGdiObject* Fail(const char* reason)
+{
+    failureReason = reason;
+    return nullptr;
+}
+
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_RLE8 = 1;
 constexpr std::uint32_t BI_RLE4 = 2;
@@ -78,8 +87,9 @@ struct Header {
     std::uint32_t colorsUsed;
 };
 
-// RLE8 (nibbles false) or RLE4 (nibbles true) into palette indices.
-bool DecodeRle(const std::uint8_t* data, std::size_t size, int width, int height, bool nibbles,
+// RLE8 (nibbles false) or RLE4 (nibbles true) into palette indices. Null
+// when the data decodes, else why it does not.
+const char* DecodeRle(const std::uint8_t* data, std::size_t size, int width, int height, bool nibbles,
                std::vector<std::uint8_t>* indices)
 {
     indices->assign(static_cast<std::size_t>(width) * height, 0);
@@ -91,13 +101,13 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, int width, int height
         ++x;
     };
     while (true) {
-        if (y >= height) return true;  // every row is done; trailing bytes are ignored
-        if (at + 2 > size) return false;
+        if (y >= height) return nullptr;  // every row is done; trailing bytes are ignored
+        if (at + 2 > size) return "RLE data cut short";
         const int count = data[at];
         const std::uint8_t value = data[at + 1];
         at += 2;
         if (count > 0) {
-            if (x + count > width) return false;
+            if (x + count > width) return "RLE run past the row";
             for (int i = 0; i < count; ++i) put(nibbles ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
             continue;
         }
@@ -107,24 +117,24 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, int width, int height
             ++y;
             break;
         case 1:  // end of bitmap
-            return true;
+            return nullptr;
         case 2: {  // delta
-            if (at + 2 > size) return false;
+            if (at + 2 > size) return "RLE data cut short";
             const int dx = data[at];
             const int dy = data[at + 1];
             at += 2;
-            if (x + dx > width || y + dy > height) return false;
+            if (x + dx > width || y + dy > height) return "RLE delta past the image";
             x += dx;
             y += dy;
-            if (y == height) return true;
+            if (y == height) return nullptr;
             break;
         }
         default: {  // absolute run of `value` pixels, padded to 2 bytes
             const int n = value;
             const std::size_t bytes = nibbles ? (static_cast<std::size_t>(n) + 1) / 2 : static_cast<std::size_t>(n);
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
-            if (at + padded > size) return false;
-            if (x + n > width) return false;
+            if (at + padded > size) return "RLE data cut short";
+            if (x + n > width) return "RLE run past the row";
             for (int i = 0; i < n; ++i) {
                 const std::uint8_t b = data[at + (nibbles ? static_cast<std::size_t>(i / 2) : static_cast<std::size_t>(i))];
                 put(nibbles ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
@@ -140,8 +150,9 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, int width, int height
 
 PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size)
 {
-    if (!data || size < 14 + 12) return nullptr;
-    if (data[0] != 'B' || data[1] != 'M') return nullptr;
+    if (!data || size < 14 + 12) return Fail("too short for the headers");
+    if (data[0] != 'B' || data[1] != 'M') return Fail("not a BMP file");
+    failureReason = "";
     Header h{};
     h.pixelOffset = U32(data + 10);
     h.headerSize = U32(data + 14);
@@ -155,36 +166,39 @@ PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size)
         h.compression = BI_RGB;
         h.colorsUsed = 0;
     } else if (h.headerSize >= 40 && h.headerSize <= 4096) {
-        if (14 + static_cast<std::size_t>(h.headerSize) > size) return nullptr;
+        if (14 + static_cast<std::size_t>(h.headerSize) > size) return Fail("header past the end");
         const std::int32_t w = static_cast<std::int32_t>(U32(data + 18));
         rawHeight = static_cast<std::int32_t>(U32(data + 22));
-        if (w <= 0) return nullptr;
+        if (w <= 0) return Fail("width or height out of range");
         h.width = w > 65535 ? 65536 : w;
         planes = U16(data + 26);
         h.bitsPerPixel = U16(data + 28);
         h.compression = U32(data + 30);
         h.colorsUsed = U32(data + 46);
     } else {
-        return nullptr;
+        return Fail("unknown header size");
     }
     h.topDown = rawHeight < 0;
     const long long absHeight = rawHeight < 0 ? -rawHeight : rawHeight;
-    if (planes != 1) return nullptr;
-    if (h.width <= 0 || h.width > 65535 || absHeight <= 0 || absHeight > 65535) return nullptr;
+    if (planes != 1) return Fail("planes not 1");
+    if (h.width <= 0 || h.width > 65535 || absHeight <= 0 || absHeight > 65535)
+        return Fail("width or height out of range");
     h.height = static_cast<int>(absHeight);
     const int bpp = h.bitsPerPixel;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return Fail("unsupported bits per pixel");
     switch (h.compression) {
     case BI_RGB: break;
-    case BI_RLE8: if (bpp != 8 || h.topDown) return nullptr; break;
-    case BI_RLE4: if (bpp != 4 || h.topDown) return nullptr; break;
-    case BI_BITFIELDS: if (bpp != 16 && bpp != 32) return nullptr; break;
-    default: return nullptr;
+    case BI_RLE8: if (bpp != 8) return Fail("compression does not fit the depth"); break;
+    case BI_RLE4: if (bpp != 4) return Fail("compression does not fit the depth"); break;
+    case BI_BITFIELDS: if (bpp != 16 && bpp != 32) return Fail("compression does not fit the depth"); break;
+    default: return Fail("unknown compression");
     }
-    if (h.pixelOffset >= size) return nullptr;
+    if ((h.compression == BI_RLE8 || h.compression == BI_RLE4) && h.topDown) return Fail("RLE image stored top-down");
+    if (h.pixelOffset >= size) return Fail("pixel offset past the end");
     std::size_t headerEnd = 14 + static_cast<std::size_t>(h.headerSize);
     if (h.compression == BI_BITFIELDS && h.headerSize == 40) headerEnd += 12;
-    if (h.pixelOffset < headerEnd) return nullptr;
+    if (h.pixelOffset < headerEnd) return Fail("pixel offset inside the header");
 
     // Palette.
     std::uint32_t palette[256] = {};
@@ -192,10 +206,10 @@ PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size)
     if (bpp <= 8) {
         const std::uint32_t maximum = 1u << bpp;
         const std::uint32_t count = h.colorsUsed ? h.colorsUsed : maximum;
-        if (count > maximum) return nullptr;
+        if (count > maximum) return Fail("palette too large");
         const std::size_t entry = h.headerSize == 12 ? 3 : 4;
         const std::size_t start = 14 + static_cast<std::size_t>(h.headerSize);
-        if (start + count * entry > h.pixelOffset) return nullptr;
+        if (start + count * entry > h.pixelOffset) return Fail("palette overlaps the pixels");
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* p = data + start + i * entry;
             palette[i] = (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
@@ -207,10 +221,11 @@ PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size)
     Field red, green, blue;
     if (h.compression == BI_BITFIELDS) {
         const std::size_t at = 14 + 40;
-        if (h.headerSize < 40 || at + 12 > size || at + 12 > h.pixelOffset) return nullptr;
+        if (h.headerSize < 40 || at + 12 > size || at + 12 > h.pixelOffset) return Fail("masks missing");
         const std::uint32_t r = U32(data + at), g = U32(data + at + 4), b = U32(data + at + 8);
-        if ((r & g) || (r & b) || (g & b)) return nullptr;
-        if (!MakeField(r, bpp, &red) || !MakeField(g, bpp, &green) || !MakeField(b, bpp, &blue)) return nullptr;
+        if ((r & g) || (r & b) || (g & b)) return Fail("masks overlap");
+        if (!MakeField(r, bpp, &red) || !MakeField(g, bpp, &green) || !MakeField(b, bpp, &blue))
+            return Fail("mask not one run within the pixel");
     } else if (bpp == 16) {
         MakeField(0x7C00, 16, &red);
         MakeField(0x03E0, 16, &green);
@@ -227,20 +242,29 @@ PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size)
     const int height = h.height;
 
     if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
-        if (static_cast<double>(w) * height > static_cast<double>(available) * 512.0) return nullptr;
+        // The decoder's bound: at most 512 pixels for each byte of pixel
+        // data (a two-byte run gives 255; a delta skips more, but a picture
+        // that is mostly skipped is not worth the memory), and never more
+        // than the largest bitmap. Both are checked before the index buffer
+        // is made.
+        const long long claimed = static_cast<long long>(w) * height;
+        if (claimed > kMaxBitmapPixels) return Fail("bitmap too large");
+        if (static_cast<double>(claimed) > static_cast<double>(available) * 512.0)
+            return Fail("RLE image larger than its data can describe");
         std::vector<std::uint8_t> indices;
-        if (!DecodeRle(pixels, available, w, height, h.compression == BI_RLE4, &indices)) return nullptr;
+        if (const char* damaged = DecodeRle(pixels, available, w, height, h.compression == BI_RLE4, &indices))
+            return Fail(damaged);
         PlatformGdiObject* bitmap = NewBitmap(w, height, bpp);
-        if (!bitmap) return nullptr;
+        if (!bitmap) return Fail("bitmap too large");
         for (std::size_t i = 0; i < indices.size(); ++i)
             bitmap->pixels[i] = indices[i] < paletteCount ? palette[indices[i]] : 0;
         return bitmap;
     }
 
     const std::size_t rowBytes = ((static_cast<std::size_t>(w) * bpp + 31) / 32) * 4;
-    if (rowBytes * static_cast<std::size_t>(height) > available) return nullptr;
+    if (rowBytes * static_cast<std::size_t>(height) > available) return Fail("pixel rows cut short");
     PlatformGdiObject* bitmap = NewBitmap(w, height, bpp);
-    if (!bitmap) return nullptr;
+    if (!bitmap) return Fail("bitmap too large");
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* src = pixels + rowBytes * static_cast<std::size_t>(row);
         const int destRow = h.topDown ? row : height - 1 - row;
@@ -280,5 +304,9 @@ PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size)
     }
     return bitmap;
 }
+
+const char* BmpFailureReason() { return failureReason; }
+
+void SetBmpFailureReason(const char* reason) { failureReason = reason ? reason : ""; }
 
 }  // namespace ovPlatform::detail

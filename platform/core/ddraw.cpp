@@ -16,11 +16,17 @@
 
 #include "platform/backend.h"
 #include "platform/core/gdi_internal.h"
+#include "platform/core/scale_internal.h"
 #include "platform/core/window_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace ovPlatform::detail {
 namespace {
@@ -108,15 +114,116 @@ void CopyRowReference(std::uint8_t* dest, const std::uint8_t* src, int pixels, i
 #define OV_VECTORISE
 #endif
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+bool plainVectorKernels = false;  // tests set it to run the compiler's loops on an AVX2 processor
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && !plainVectorKernels;
+}
+
+// 16 pixels a step: all-key blocks store nothing, opaque blocks store the
+// source, mixed blocks blend with the destination.
+__attribute__((target("avx2"))) void KeyedRow16Avx2(std::uint16_t* d, const std::uint16_t* s, int pixels,
+                                                    std::uint16_t key)
+{
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    int i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i m = _mm256_cmpeq_epi16(v, k);
+        const int bits = _mm256_movemask_epi8(m);
+        if (bits == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+        } else if (bits != -1) {
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(v, old, m));
+        }
+    }
+    for (; i < pixels; ++i) {
+        if (s[i] != key) d[i] = s[i];
+    }
+}
+
+// The same on 32-bit pixels, 8 a step.
+__attribute__((target("avx2"))) void KeyedRow32Avx2(std::uint32_t* d, const std::uint32_t* s, int pixels,
+                                                    std::uint32_t key)
+{
+    const __m256i k = _mm256_set1_epi32(static_cast<int>(key));
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i m = _mm256_cmpeq_epi32(v, k);
+        const int bits = _mm256_movemask_epi8(m);
+        if (bits == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+        } else if (bits != -1) {
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(v, old, m));
+        }
+    }
+    for (; i < pixels; ++i) {
+        if (s[i] != key) d[i] = s[i];
+    }
+}
+
+// Aligned 32-byte stores, four a step, after pixel stores up to the first
+// 32-byte boundary; as fast as memset for any pixel value.
+template <typename P>
+__attribute__((target("avx2"))) void FillAvx2(P* d, int pixels, __m256i pattern, P value)
+{
+    int i = 0;
+    constexpr int kStep = 32 / static_cast<int>(sizeof(P));
+    while (i < pixels && (reinterpret_cast<std::uintptr_t>(d + i) & 31) != 0) d[i++] = value;
+    for (; i + 4 * kStep <= pixels; i += 4 * kStep) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), pattern);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + kStep), pattern);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 2 * kStep), pattern);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 3 * kStep), pattern);
+    }
+    for (; i + kStep <= pixels; i += kStep) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), pattern);
+    for (; i < pixels; ++i) d[i] = value;
+}
+
+__attribute__((target("avx2"))) void FillRow16Avx2(std::uint16_t* d, int pixels, std::uint16_t value)
+{
+    FillAvx2(d, pixels, _mm256_set1_epi16(static_cast<short>(value)), value);
+}
+
+__attribute__((target("avx2"))) void FillRow32Avx2(std::uint32_t* d, int pixels, std::uint32_t value)
+{
+    FillAvx2(d, pixels, _mm256_set1_epi32(static_cast<int>(value)), value);
+}
+#else
+constexpr bool HasAvx2() { return false; }
+#endif
+
+}  // namespace
+
+void UsePlainVectorKernels(bool on)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    plainVectorKernels = on;
+#else
+    (void)on;
+#endif
+}
+
 OV_VECTORISE void KeyedRowFast(std::uint8_t* dest, const std::uint8_t* src, int pixels, int bytesPerPixel,
                                std::uint32_t key)
 {
     if (bytesPerPixel == 2) {
-        // Reading and writing every destination pixel lets the loop become a
-        // vector compare-and-blend.
         auto* d = reinterpret_cast<std::uint16_t*>(dest);
         const auto* s = reinterpret_cast<const std::uint16_t*>(src);
         const std::uint16_t k = static_cast<std::uint16_t>(key);
+#if defined(__x86_64__) || defined(__i386__)
+        if (HasAvx2()) return KeyedRow16Avx2(d, s, pixels, k);
+#endif
+        // Reading and writing every destination pixel lets the loop become a
+        // vector compare-and-blend.
         for (int i = 0; i < pixels; ++i) {
             const std::uint16_t v = s[i];
             d[i] = v == k ? d[i] : v;
@@ -126,6 +233,9 @@ OV_VECTORISE void KeyedRowFast(std::uint8_t* dest, const std::uint8_t* src, int 
     if (bytesPerPixel == 4) {
         auto* d = reinterpret_cast<std::uint32_t*>(dest);
         const auto* s = reinterpret_cast<const std::uint32_t*>(src);
+#if defined(__x86_64__) || defined(__i386__)
+        if (HasAvx2()) return KeyedRow32Avx2(d, s, pixels, key);
+#endif
         for (int i = 0; i < pixels; ++i) {
             const std::uint32_t v = s[i];
             d[i] = v == key ? d[i] : v;
@@ -146,10 +256,21 @@ void KeyedRowReference(std::uint8_t* dest, const std::uint8_t* src, int pixels, 
 
 OV_VECTORISE void FillRowFast(std::uint8_t* dest, int pixels, int bytesPerPixel, std::uint32_t value)
 {
+    if (pixels <= 0) return;
     if (bytesPerPixel == 2) {
-        std::fill_n(reinterpret_cast<std::uint16_t*>(dest), pixels, static_cast<std::uint16_t>(value));
+        const auto v = static_cast<std::uint16_t>(value);
+        // A value of two equal bytes (black, white) is the C library's memset.
+        if ((v >> 8) == (v & 0xFF)) std::memset(dest, v & 0xFF, static_cast<std::size_t>(pixels) * 2);
+#if defined(__x86_64__) || defined(__i386__)
+        else if (HasAvx2()) FillRow16Avx2(reinterpret_cast<std::uint16_t*>(dest), pixels, v);
+#endif
+        else std::fill_n(reinterpret_cast<std::uint16_t*>(dest), pixels, v);
     } else if (bytesPerPixel == 4) {
-        std::fill_n(reinterpret_cast<std::uint32_t*>(dest), pixels, value);
+        if (value == (value & 0xFF) * 0x01010101u) std::memset(dest, value & 0xFF, static_cast<std::size_t>(pixels) * 4);
+#if defined(__x86_64__) || defined(__i386__)
+        else if (HasAvx2()) FillRow32Avx2(reinterpret_cast<std::uint32_t*>(dest), pixels, value);
+#endif
+        else std::fill_n(reinterpret_cast<std::uint32_t*>(dest), pixels, value);
     } else {
         FillRowReference(dest, pixels, bytesPerPixel, value);
     }
@@ -272,11 +393,14 @@ HRESULT MemoryDevice::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** ou
     DWORD finalCaps = caps & ~DDSCAPS_VIDEOMEMORY;
     if (!(finalCaps & DDSCAPS_SYSTEMMEMORY)) finalCaps |= DDSCAPS_VIDEOMEMORY;
     auto* surface = new MemorySurface(this, width, height, static_cast<int>(pitch), layout, finalCaps, primary);
-    surface->memory = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+    // 64-byte aligned, so whole-surface copies and fills start on a cache line.
+    const std::size_t allocated = (bytes + 63) & ~std::size_t{63};
+    surface->memory = static_cast<std::uint8_t*>(std::aligned_alloc(64, allocated));
     if (!surface->memory) {
         surface->Release();
         return DDERR_OUTOFMEMORY;
     }
+    std::memset(surface->memory, 0, allocated);
     surface->memoryBytes = bytes;
     *out = surface;
     return DD_OK;
@@ -386,7 +510,16 @@ HRESULT MemorySurface::Blt(RECT* destRect, IDirectDrawSurface* srcInterface, REC
     if (flags & DDBLT_COLORFILL) {
         if (!fx) return DDERR_INVALIDPARAMS;
         const std::uint32_t value = LowBits(fx->dwFillColor, layout.bitsPerPixel);
-        for (int y = c.top; y < c.bottom; ++y) FillRow(Row(y) + c.left * bpp, c.right - c.left, bpp, value);
+        const int n = c.right - c.left;
+        const int rows = c.bottom - c.top;
+        if (!kReference && n == width && rows > 1 && pitch % bpp == 0) {
+            // Whole rows: one store loop over the block, the bytes past each
+            // row's last pixel included (they belong to no pixel).
+            FillRowFast(Row(c.top), static_cast<int>((static_cast<std::size_t>(rows - 1) * pitch) / bpp) + n, bpp,
+                        value);
+        } else {
+            for (int y = c.top; y < c.bottom; ++y) FillRow(Row(y) + c.left * bpp, n, bpp, value);
+        }
         Presented();
         return DD_OK;
     }
@@ -412,13 +545,31 @@ HRESULT MemorySurface::Blt(RECT* destRect, IDirectDrawSurface* srcInterface, REC
         // onto a lower part of itself.
         const int n = c.right - c.left;
         if (n > 0) {
+            bool rowsDone = false;
             const int sx = s.left + (c.left - d.left);
             const int syTop = s.top + (c.top - d.top);
             const bool upward = src == this && c.top > syTop;
-            for (int i = 0; i < c.bottom - c.top; ++i) {
-                const int row = upward ? (c.bottom - c.top - 1 - i) : i;
+            const int rows = c.bottom - c.top;
+            if (!kReference && !keyed && n == width && n == src->width && pitch == src->pitch && rows > 1) {
+                // Whole rows of surfaces with the same pitch: one memmove of
+                // the block (overlap included), the bytes past each row's
+                // last pixel with it.
+                std::memmove(Row(c.top), src->Row(syTop),
+                             static_cast<std::size_t>(rows - 1) * pitch + static_cast<std::size_t>(n) * bpp);
+                rowsDone = true;
+            }
+            // A keyed copy within one surface reads each source row from a
+            // copy, so a row moved sideways onto itself is not read back
+            // after it is written.
+            std::vector<std::uint8_t> rowCopy(keyed && src == this ? static_cast<std::size_t>(n) * bpp : 0);
+            for (int i = 0; !rowsDone && i < rows; ++i) {
+                const int row = upward ? (rows - 1 - i) : i;
                 std::uint8_t* to = Row(c.top + row) + c.left * bpp;
                 const std::uint8_t* from = src->Row(syTop + row) + sx * bpp;
+                if (!rowCopy.empty()) {
+                    std::memcpy(rowCopy.data(), from, rowCopy.size());
+                    from = rowCopy.data();
+                }
                 if (keyed) KeyedRow(to, from, n, bpp, key);
                 else CopyRow(to, from, n, bpp);
             }
@@ -430,23 +581,13 @@ HRESULT MemorySurface::Blt(RECT* destRect, IDirectDrawSurface* srcInterface, REC
     // Scaled or converting: nearest source pixel of each destination pixel.
     std::vector<std::uint8_t> copy;
     const std::uint8_t* srcBase = src->memory;
-    int srcPitch = src->pitch;
     if (src == this) {
         copy.assign(memory, memory + memoryBytes);
         srcBase = copy.data();
     }
-    const int sbpp = BytesPerPixel(src->layout);
-    for (int y = c.top; y < c.bottom; ++y) {
-        const int sy = s.top + static_cast<int>(static_cast<long long>(y - d.top) * sh / dh);
-        const std::uint8_t* from = srcBase + static_cast<std::ptrdiff_t>(sy) * srcPitch;
-        std::uint8_t* to = Row(y);
-        for (int x = c.left; x < c.right; ++x) {
-            const int sx = s.left + static_cast<int>(static_cast<long long>(x - d.left) * sw / dw);
-            const std::uint32_t v = ReadRaw(from, sx, sbpp);
-            if (keyed && v == key) continue;
-            WriteRaw(to, x, bpp, same ? v : PackColour(layout, UnpackColour(src->layout, v)));
-        }
-    }
+    const ScaleJob job{memory, pitch, layout, srcBase, src->pitch, src->layout, d, c, s, keyed, key};
+    if (kReference) ScaleBltReference(job);
+    else ScaleBltFast(job);
     Presented();
     return DD_OK;
 }

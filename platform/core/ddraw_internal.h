@@ -49,7 +49,7 @@ public:
     bool hasKey = false;
     DDCOLORKEY key{};
     MemoryClipper* clipper = nullptr;
-    std::uint8_t* memory = nullptr;  // pitch * height bytes (calloc: untyped storage, so
+    std::uint8_t* memory = nullptr;  // pitch * height bytes (aligned_alloc: untyped storage, so
                                      // callers may read it as 16- or 32-bit words)
     std::size_t memoryBytes = 0;
 
@@ -115,8 +115,8 @@ using DeviceReleasedHook = void (*)(int index);
 void SetDeviceReleasedHook(DeviceReleasedHook hook);
 
 // * * * Row kernels * * *
-// Fast versions (memcpy, loops the compiler vectorises) and plain per-pixel
-// reference twins. OV_FORCE_REFERENCE makes the blits use the reference ones.
+// Fast versions (memcpy, AVX2 where the processor has it, loops the compiler
+// vectorises) and plain per-pixel reference twins. OV_FORCE_REFERENCE makes the blits use the reference ones.
 
 void CopyRowFast(std::uint8_t* dest, const std::uint8_t* src, int pixels, int bytesPerPixel);
 void CopyRowReference(std::uint8_t* dest, const std::uint8_t* src, int pixels, int bytesPerPixel);
@@ -125,5 +125,7 @@ void KeyedRowReference(std::uint8_t* dest, const std::uint8_t* src, int pixels, 
                        std::uint32_t key);
 void FillRowFast(std::uint8_t* dest, int pixels, int bytesPerPixel, std::uint32_t value);
 void FillRowReference(std::uint8_t* dest, int pixels, int bytesPerPixel, std::uint32_t value);
+// Tests: run the compiler-vectorised loops even where AVX2 kernels would be chosen.
+void UsePlainVectorKernels(bool on);
 
 }  // namespace ovPlatform::detail

@@ -6,7 +6,9 @@
 
 namespace ovPlatform::headless {
 void InstallHeadlessDevices(Backend& b);
+void InstallHeadlessMedia(Backend& b);  // the sequencer's clock and the joysticks
 }
 namespace ovPlatform::sdl {
 void InstallSdlDevices(Backend& b);
+void InstallSdlJoysticks(Backend& b);
 }

@@ -5,18 +5,20 @@
 // colours are converted to the target's layout per pixel. StretchBlt maps
 // each destination pixel to the span of source pixels it covers: one pixel
 // when enlarging, several when shrinking, whose raw values are ANDed (the
-// BLACKONWHITE stretch mode, which keeps dark detail).
+// BLACKONWHITE stretch mode, which keeps dark detail); the pixel loops are
+// in platform/core/scale.cpp.
 //
-// LIMITATIONS: only SRCCOPY. Bitmaps load from files through the native file
-// system: when the exact name is missing, a name differing only in case in
-// the same folder is taken.
+// LIMITATIONS: only SRCCOPY. Bitmap files are found by the file layer
+// (platform/files.h), as every other file is.
 // DEPENDENCIES: platform/core/bmp.cpp (DecodeBmp), the backend's display
 // driver for the desktop's layout.
 
 #include "platform/core/gdi_internal.h"
 #include "platform/core/gdi_text_internal.h"
+#include "platform/core/scale_internal.h"
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -82,12 +84,15 @@ PixelLayout DesktopLayoutNow()
     return driver ? driver->DesktopLayout(*driver) : kLayout565;
 }
 
-// The whole file, found the way every engine file is (platform/files.h):
-// either separator, folders and name in any case, Shift-JIS names.
-bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
+// The whole file, found and opened by the file layer like every other file
+// of the program (either separator, any case, Shift-JIS names).
+bool ReadWholeFile(const char* name, std::vector<std::uint8_t>* bytes)
 {
     std::FILE* f = OpenFile(name, "rb");
-    if (!f) return false;
+    if (!f) {
+        SetBmpFailureReason("cannot open the file");
+        return false;
+    }
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
     ok = ok && size >= 0 && size < (1L << 30) && std::fseek(f, 0, SEEK_SET) == 0;
@@ -96,6 +101,7 @@ bool ReadFileAnyCase(const char* name, std::vector<std::uint8_t>* bytes)
         ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
     }
     std::fclose(f);
+    if (!ok) SetBmpFailureReason("cannot read the file");
     return ok;
 }
 
@@ -155,7 +161,7 @@ void FreeDc(PlatformDc* dc)
 PlatformGdiObject* NewBitmap(int width, int height, int fileBits)
 {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return nullptr;
-    if (static_cast<long long>(width) * height > (1LL << 26)) return nullptr;
+    if (static_cast<long long>(width) * height > kMaxBitmapPixels) return nullptr;
     auto* bitmap = new PlatformGdiObject{};
     bitmap->magic = kGdiObjectMagic;
     bitmap->kind = GdiKind::Bitmap;
@@ -256,16 +262,20 @@ int GetDeviceCaps(HDC handle, int index)
 
 HBITMAP LoadImageA(HINSTANCE, const char* name, UINT type, int cx, int cy, UINT flags)
 {
-    if (!name || type != IMAGE_BITMAP || cx != 0 || cy != 0) return nullptr;
+    if (!name || type != IMAGE_BITMAP || cx != 0 || cy != 0) {
+        SetBmpFailureReason("only bitmaps of their own size");
+        return nullptr;
+    }
     if (flags & LR_LOADFROMFILE) {
         std::vector<std::uint8_t> bytes;
-        if (!ReadFileAnyCase(name, &bytes)) return nullptr;
+        if (!ReadWholeFile(name, &bytes)) return nullptr;
         return DecodeBmp(bytes.data(), bytes.size());
     }
     for (int i = 0; i < resourceCount; ++i) {
         if (resources[i].name && strcasecmp(resources[i].name, name) == 0)
             return DecodeBmp(resources[i].data, resources[i].size);
     }
+    SetBmpFailureReason("no such resource");
     return nullptr;
 }
 
@@ -292,55 +302,21 @@ BOOL StretchBlt(HDC destHandle, int x, int y, int width, int height, HDC srcHand
     PlatformDc* src = AsDc(srcHandle);
     if (!dest || !src || rop != SRCCOPY || !dest->pixels || !src->pixels) return FALSE;
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return FALSE;
-    // Normalise to positive sizes; mirror an axis whose signs differ.
-    const bool mirrorX = (width < 0) != (srcWidth < 0);
-    const bool mirrorY = (height < 0) != (srcHeight < 0);
-    if (width < 0) { x += width; width = -width; }
-    if (height < 0) { y += height; height = -height; }
-    if (srcWidth < 0) { srcX += srcWidth; srcWidth = -srcWidth; }
-    if (srcHeight < 0) { srcY += srcHeight; srcHeight = -srcHeight; }
-
-    // Source span [first, last) of each destination column and row.
-    auto spans = [](int count, int srcStart, int srcCount, int srcLimit, bool mirror,
-                    std::vector<std::pair<int, int>>* out) {
-        out->resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const int j = mirror ? count - 1 - i : i;
-            int first = static_cast<int>(static_cast<long long>(j) * srcCount / count);
-            int last = static_cast<int>(static_cast<long long>(j + 1) * srcCount / count);
-            if (last <= first) last = first + 1;
-            first = std::clamp(srcStart + first, 0, srcLimit);
-            last = std::clamp(srcStart + last, 0, srcLimit);
-            (*out)[static_cast<std::size_t>(i)] = {first, last};
-        }
-    };
-    std::vector<std::pair<int, int>> columns, rows;
-    spans(width, srcX, srcWidth, src->width, mirrorX, &columns);
-    spans(height, srcY, srcHeight, src->height, mirrorY, &rows);
-
-    const int sbpp = BytesPerPixel(src->layout);
-    const int dbpp = BytesPerPixel(dest->layout);
-    const bool sameLayout = src->layout.bitsPerPixel == dest->layout.bitsPerPixel &&
-                            src->layout.redMask == dest->layout.redMask &&
-                            src->layout.greenMask == dest->layout.greenMask &&
-                            src->layout.blueMask == dest->layout.blueMask;
-    const int x0 = std::max(0, x), x1 = std::min(dest->width, x + width);
-    const int y0 = std::max(0, y), y1 = std::min(dest->height, y + height);
-    for (int dy = y0; dy < y1; ++dy) {
-        const auto [rowFirst, rowLast] = rows[static_cast<std::size_t>(dy - y)];
-        if (rowFirst >= rowLast) continue;
-        std::uint8_t* to = dest->pixels + static_cast<std::ptrdiff_t>(dy) * dest->pitch;
-        for (int dx = x0; dx < x1; ++dx) {
-            const auto [colFirst, colLast] = columns[static_cast<std::size_t>(dx - x)];
-            if (colFirst >= colLast) continue;
-            std::uint32_t v = 0xFFFFFFFFu;
-            for (int sy = rowFirst; sy < rowLast; ++sy) {
-                const std::uint8_t* from = src->pixels + static_cast<std::ptrdiff_t>(sy) * src->pitch;
-                for (int sx = colFirst; sx < colLast; ++sx) v &= ReadRaw(from, sx, sbpp);
-            }
-            WriteRaw(to, dx, dbpp, sameLayout ? v : PackColour(dest->layout, UnpackColour(src->layout, v)));
-        }
-    }
+    // Normalise to positive sizes (in 64 bits, so no position or size
+    // overflows); mirror an axis whose signs differ.
+    StretchJob job{dest->pixels, dest->pitch, dest->width, dest->height, dest->layout,
+                   src->pixels,  src->pitch,  src->width,  src->height,  src->layout,
+                   x, y, width, height, srcX, srcY, srcWidth, srcHeight, (width < 0) != (srcWidth < 0),
+                   (height < 0) != (srcHeight < 0)};
+    if (job.width < 0) { job.x += job.width; job.width = -job.width; }
+    if (job.height < 0) { job.y += job.height; job.height = -job.height; }
+    if (job.srcCount < 0) { job.srcX += job.srcCount; job.srcCount = -job.srcCount; }
+    if (job.srcRows < 0) { job.srcY += job.srcRows; job.srcRows = -job.srcRows; }
+#if defined(OV_FORCE_REFERENCE)
+    StretchBltReference(job);
+#else
+    StretchBltFast(job);
+#endif
     return TRUE;
 }
 

@@ -80,10 +80,18 @@ PlatformGdiObject* AsGdiObject(HGDIOBJ object);  // null unless a live object
 PlatformDc* NewTargetDc(DcKind kind, std::uint8_t* pixels, int width, int height, int pitch,
                         const PixelLayout& layout, void* owner);
 void FreeDc(PlatformDc* dc);
-// A bitmap of the given size, all black; null when the size is out of range.
+// The largest bitmap, in pixels (256 MiB of 32-bit pixels): what a file may
+// declare is checked against it before anything is allocated for it.
+inline constexpr long long kMaxBitmapPixels = 1LL << 26;
+// A bitmap of the given size, all black; null when the size is out of range
+// (a side of 0 or over 65535, or more than kMaxBitmapPixels pixels).
 PlatformGdiObject* NewBitmap(int width, int height, int fileBits);
 // A bitmap from a whole BMP file's bytes; null when damaged or unsupported.
 PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size);
+// Why the last failed bitmap load of this thread failed ("pixel offset
+// inside the header", "cannot open the file", ...); "" after a success.
+const char* BmpFailureReason();
+void SetBmpFailureReason(const char* reason);
 
 // * * * Pixels at a layout * * *
 

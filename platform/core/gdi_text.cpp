@@ -20,6 +20,8 @@
 
 #include "platform/core/gdi_internal.h"
 #include "platform/core/sjis.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -264,6 +266,10 @@ BOOL TextOutA(HDC handle, int x, int y, const char* text, int count)
     PlatformDc* dc = AsDc(handle);
     if (!dc || count < 0 || (!text && count > 0)) return FALSE;
     if (count == 0) return TRUE;
+    if (IsStarted()) {
+        Backend& b = CurrentBackend();
+        b.TextDrawn(b, x, y, text, count);
+    }
     Scratch& s = Buffers();
     fonts::DecodeSjis(text, static_cast<std::size_t>(count), s.chars);
     DrawLine(dc, DcFont(dc), s.chars.data(), s.chars.size(), x, y, TargetRect(dc));

@@ -27,6 +27,7 @@
 #include "platform/dsound.h"
 
 #include "platform/core/window_internal.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +79,7 @@ struct MixerState {
     int devices = 0;                   // live IDirectSound objects
     bool open = false;                 // the driver's device is open
     std::vector<std::int32_t> accumulator;
+    MixerSource source = nullptr;      // added after the buffers (the MIDI synthesiser)
 };
 
 MixerState& M()
@@ -114,14 +116,6 @@ void UpdateGains(Buffer& buffer)
     buffer.gainRight = static_cast<std::int32_t>((static_cast<std::int64_t>(volume) * right) >> 16);
 }
 
-bool ValidPcm(const WAVEFORMATEX& f)
-{
-    if (f.wFormatTag != WAVE_FORMAT_PCM) return false;
-    if (f.nChannels < 1 || f.nChannels > 2) return false;
-    if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return false;
-    if (f.nSamplesPerSec < DSBFREQUENCY_MIN || f.nSamplesPerSec > DSBFREQUENCY_MAX) return false;
-    return f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
-}
 
 // * * * Render kernels * * *
 
@@ -323,6 +317,7 @@ void MixerRender(void* out, std::size_t frames, const AudioFormat& f)
             if (step == 0) step = 1;
             MixAny(*v, acc, n, step, muted && !(v->flags & DSBCAPS_GLOBALFOCUS));
         }
+        if (m.source) m.source(acc, n, f.rate);
         Convert(acc, o + done * outFrameBytes, n, f);
         done += n;
     }
@@ -334,6 +329,17 @@ AudioFormat MixerOutputFormat()
     return M().output;
 }
 
+void MixerFocusChanged()
+{
+    // What was due until now is mixed under the rule that held until now.
+    if (IsStarted()) {
+        Backend& b = CurrentBackend();
+        if (b.audio && M().open) b.audio->Sync(b);
+    }
+    PlatformWindow* w = MainWindow();
+    focusMuted.store(w != nullptr && !IsApplicationActive(), std::memory_order_relaxed);
+}
+
 void MixerReset()
 {
     MixerState& m = M();
@@ -342,7 +348,45 @@ void MixerReset()
     m.output = AudioFormat{44100, 2, 16};
     m.devices = 0;
     m.open = false;
+    m.source = nullptr;
     focusMuted.store(false);
+}
+
+void MixerSetSource(MixerSource source)
+{
+    std::lock_guard<std::mutex> guard(M().mutex);
+    M().source = source;
+}
+
+bool MixerAcquireOutput()
+{
+    MixerState& m = M();
+    Backend& b = CurrentBackend();
+    if (!b.audio) return false;
+    if (m.devices == 0) {
+        AudioFormat format = MixerOutputFormat();
+        if (!b.audio->Open(b, format)) return false;
+        m.open = true;
+    }
+    ++m.devices;
+    return true;
+}
+
+void MixerReleaseOutput()
+{
+    MixerState& m = M();
+    if (m.devices == 0) return;
+    if (--m.devices == 0 && m.open) {
+        Backend& b = CurrentBackend();
+        b.audio->Close(b);
+        m.open = false;
+    }
+}
+
+void MixerSync()
+{
+    Backend& b = CurrentBackend();
+    if (b.audio && M().open) b.audio->Sync(b);
 }
 
 }  // namespace ovPlatform::detail
@@ -400,7 +444,7 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBu
     Enter();
     bool primary = (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
     if (!primary) {
-        if (!desc->lpwfxFormat || !ovPlatform::detail::ValidPcm(*desc->lpwfxFormat)) return DSERR_BADFORMAT;
+        if (!desc->lpwfxFormat || !ovPlatform::IsPlayablePcm(*desc->lpwfxFormat)) return DSERR_BADFORMAT;
         if (desc->dwBufferBytes < 4 || desc->dwBufferBytes > 0x0FFFFFFFu) return DSERR_INVALIDPARAM;
     } else if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) {
         return DSERR_INVALIDPARAM;
@@ -676,7 +720,7 @@ HRESULT IDirectSoundBuffer::SetFormat(const WAVEFORMATEX* format)
     auto& v = *impl;
     if (!v.primary || !Usable(v)) return DSERR_INVALIDCALL;
     if (v.device->level != DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
-    if (!format || !ovPlatform::detail::ValidPcm(*format)) return DSERR_BADFORMAT;
+    if (!format || !ovPlatform::IsPlayablePcm(*format)) return DSERR_BADFORMAT;
     ovPlatform::AudioFormat f{static_cast<int>(format->nSamplesPerSec), format->nChannels, format->wBitsPerSample};
     ovPlatform::Backend& b = ovPlatform::CurrentBackend();
     Enter();

@@ -14,6 +14,7 @@
 
 #include "platform/audio_driver.h"
 #include "platform/backend.h"
+#include "platform/dsound.h"
 #include "platform/files.h"
 
 #include <cstdio>
@@ -221,7 +222,16 @@ UINT mmioAdvance(HMMIO m, MMIOINFO* info, UINT flags)
     return mmioGetInfo(m, info, 0);
 }
 
-// * * * A PCM WAVE loader for the platform itself * * *
+// * * * The format check, and a PCM WAVE loader for the platform itself * * *
+
+bool ovPlatform::IsPlayablePcm(const WAVEFORMATEX& f)
+{
+    if (f.wFormatTag != WAVE_FORMAT_PCM) return false;
+    if (f.nChannels < 1 || f.nChannels > 2) return false;
+    if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return false;
+    if (f.nSamplesPerSec < DSBFREQUENCY_MIN || f.nSamplesPerSec > DSBFREQUENCY_MAX) return false;
+    return f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
+}
 
 bool ovPlatform::detail::LoadWaveFile(const char* path, WAVEFORMATEX* format, std::vector<std::uint8_t>* data)
 {
@@ -235,7 +245,7 @@ bool ovPlatform::detail::LoadWaveFile(const char* path, WAVEFORMATEX* format, st
     if (mmioDescend(m, &riff, nullptr, 0) == 0 && riff.ckid == kRiff && riff.fccType == mmioFOURCC('W', 'A', 'V', 'E')) {
         fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
         if (mmioDescend(m, &fmt, &riff, MMIO_FINDCHUNK) == 0 && fmt.cksize >= 16 &&
-            mmioRead(m, reinterpret_cast<char*>(format), 16) == 16 && format->wFormatTag == WAVE_FORMAT_PCM) {
+            mmioRead(m, reinterpret_cast<char*>(format), 16) == 16 && ovPlatform::IsPlayablePcm(*format)) {
             format->cbSize = 0;
             mmioSeek(m, static_cast<LONG>(riff.dwDataOffset + 4), SEEK_SET);
             chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');

@@ -21,8 +21,10 @@ iconv_t Open(const char* to, const char* from)
 }
 
 // Converts in to the target encoding; an undecodable sequence becomes the
-// replacement bytes and conversion goes on one byte later.
-std::string Convert(iconv_t cd, const char* in, std::size_t length, const char* replacement)
+// replacement bytes and conversion goes on one byte later. From UTF-8, the
+// continuation bytes of the character skipped go with it, so a character the
+// target lacks becomes one replacement, not one per byte.
+std::string Convert(iconv_t cd, const char* in, std::size_t length, const char* replacement, bool utf8Source)
 {
     std::string out;
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -44,6 +46,10 @@ std::string Convert(iconv_t cd, const char* in, std::size_t length, const char* 
             out += replacement;
             ++src;
             --srcLeft;
+            while (utf8Source && srcLeft > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80) {
+                ++src;
+                --srcLeft;
+            }
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
@@ -55,7 +61,7 @@ std::string Convert(iconv_t cd, const char* in, std::size_t length, const char* 
 std::string SjisToUtf8(const char* sjis, std::size_t length)
 {
     static iconv_t cd = Open("UTF-8", "CP932");
-    return Convert(cd, sjis, length, "\xEF\xBF\xBD");
+    return Convert(cd, sjis, length, "\xEF\xBF\xBD", false);
 }
 
 std::string SjisToUtf8(const char* sjis) { return sjis ? SjisToUtf8(sjis, std::strlen(sjis)) : std::string(); }
@@ -84,7 +90,7 @@ std::vector<char32_t> SjisToCodePoints(const char* sjis, std::size_t length)
 std::string Utf8ToSjis(const std::string& utf8)
 {
     static iconv_t cd = Open("CP932", "UTF-8");
-    return Convert(cd, utf8.data(), utf8.size(), "?");
+    return Convert(cd, utf8.data(), utf8.size(), "?", true);
 }
 
 }  // namespace ovPlatform

@@ -11,7 +11,9 @@
 // DEPENDENCIES: the backend's window, event, cursor and metric slots.
 
 #include "platform/core/window_internal.h"
+#include "platform/core/mci_internal.h"
 
+#include "platform/audio_driver.h"
 #include "platform/backend.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -206,6 +208,7 @@ void ReportActivation(bool active)
 {
     if (S.applicationActive == active) return;  // focus churn that changes nothing
     S.applicationActive = active;
+    MixerFocusChanged();
     if (PlatformWindow* w = MainWindow()) Post(w, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
@@ -306,6 +309,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
                      MAKELPARAM(static_cast<unsigned>(hwnd->clientX), static_cast<unsigned>(hwnd->clientY)));
         if (hwnd == MainWindow() && !S.applicationActive) {
             S.applicationActive = true;
+            MixerFocusChanged();
             SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
         }
     }
@@ -412,6 +416,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 {
     Backend& b = CurrentBackend();
     b.PumpEvents(b);
+    SequencerPoll();  // a piece that has ended posts its notification now
     for (int attempt = 0; attempt < 2; ++attempt) {
         for (auto it = S.queue.begin(); it != S.queue.end(); ++it) {
             if (hwnd && it->hwnd != hwnd && it->message != WM_QUIT) continue;
@@ -429,9 +434,11 @@ BOOL WaitMessage()
 {
     Backend& b = CurrentBackend();
     b.PumpEvents(b);
+    SequencerPoll();
     while (S.queue.empty()) {
         b.WaitEvents(b);
         b.PumpEvents(b);
+        SequencerPoll();
     }
     return TRUE;
 }

@@ -16,9 +16,13 @@
 //     loop (the moment PeekMessageA finds the queue empty while the
 //     application is active), which may post input or stop the program;
 //   * message boxes: a queue of answers and a record of every box shown;
+//   * text: a hook that sees the bytes of every line of text drawn;
 //   * the sound device: present or absent, refusals on demand, play cursors
 //     that advance with the virtual clock, the mixed output of any span of
 //     time, and a record of the system sound player;
+//   * the MIDI sequencer: a record of every command string, its sound font,
+//     a clock that is the virtual clock;
+//   * joysticks: connected or not, their axes, buttons and hat;
 //   * another running instance, for the single-instance guard;
 //   * the executable's path and the per-user system directory;
 //   * the system queries: the local time zone, free disk space, the memory
@@ -131,6 +135,19 @@ void ClearBoxes();
 unsigned BeepCount();
 UINT LastBeepType();
 
+// * * * Text * * *
+
+// Every line of text drawn on a device context (TextOutA), as the call
+// received it: the position and the Shift-JIS bytes. A program's texts can
+// be read here byte for byte, whatever face draws them.
+struct TextRecord {
+    int x;
+    int y;
+    std::string text;  // Shift-JIS bytes
+};
+// Called for each TextOutA on any device context (null: none, the default).
+void SetTextHook(std::function<void(const TextRecord&)> hook);
+
 // * * * Sound device * * *
 // The device mixes with the same mixer as the desktop, but on the caller's
 // thread and only when asked: every sound-buffer call first mixes up to the
@@ -145,7 +162,8 @@ void RefuseOutputFormat(bool refuse);       // SetFormat on the primary buffer f
 // After count more successful buffer creations, every creation fails;
 // -1 lifts the limit (the default). 0 refuses the very next one.
 void LimitSoundBuffers(int count);
-bool IsAudioOpen();                          // a device is open (DirectSoundCreate until the last Release)
+bool IsAudioOpen();                          // a device is open (DirectSoundCreate until the last Release,
+                                             // or a MIDI piece holds the output)
 
 struct AudioOutputFormat {
     int rate;      // frames per second
@@ -167,6 +185,40 @@ struct SystemSoundRecord {
     std::uint32_t lengthMs;  // length of the sound played
 };
 const std::vector<SystemSoundRecord>& SystemSounds();
+
+// * * * MIDI sequencer (mciSendStringA) * * *
+// The sequencer keeps time on the virtual clock: a piece played at time t
+// ends once the clock reaches t + its length (and at least t + 1), and its
+// notification is posted by the next PeekMessageA or WaitMessage (or the
+// next command). With a sound font and an open output (the sequencer opens
+// the output itself while a piece is open, unless SetAudioDevicePresent(false))
+// the synthesiser's sound is in the mix RenderAudio returns, note for note on
+// the virtual clock. Without them the piece plays silently and keeps time.
+
+struct MciRecord {
+    std::string command;  // as sent
+    DWORD result;         // what mciSendStringA returned (0 success)
+};
+const std::vector<MciRecord>& MciCommands();  // every command since Start, in order
+void ClearMciCommands();
+// The sound font loaded at the sequencer's first open. Default: the system's
+// small General MIDI font (/usr/share/sounds/sf2/TimGM6mb.sf2) or whichever
+// General MIDI font is installed; "" for none.
+void SetMidiSoundFont(const std::string& path);
+std::string MidiSoundFont();
+
+// * * * Joysticks (joyGetPosEx) * * *
+// Sixteen numbers, none connected at Start. Positions 0..65535 (the centre
+// of a resting stick 32768), buttons as bits (bit 0 = button 1).
+
+struct JoystickInput {
+    DWORD x = 32768, y = 32768, z = 32768, r = 32768, u = 32768, v = 32768;
+    DWORD buttons = 0;
+    DWORD pov = 0xFFFF;  // JOY_POVCENTERED
+};
+void SetJoystick(unsigned joystick, const JoystickInput& input);  // connects it; 0..15
+void UnplugJoystick(unsigned joystick);
+unsigned JoystickConfigChanges();            // joyConfigChanged calls
 
 // * * * Other instances * * *
 

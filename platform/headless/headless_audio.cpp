@@ -108,10 +108,11 @@ bool PlaySystemSoundSlot(Backend&, const char* name, UINT flags)
     SystemSoundRecord record{name ? name : "", flags, false, 0};
     WAVEFORMATEX format{};
     std::vector<std::uint8_t> data;
-    if (name && detail::LoadWaveFile(name, &format, &data) && format.nAvgBytesPerSec) {
+    if (name && detail::LoadWaveFile(name, &format, &data)) {
+        // The byte rate from the checked fields; the stored one is not trusted.
+        const std::uint64_t byteRate = static_cast<std::uint64_t>(format.nSamplesPerSec) * format.nBlockAlign;
         record.played = true;
-        record.lengthMs = static_cast<std::uint32_t>(
-            (static_cast<std::uint64_t>(data.size()) * 1000 + format.nAvgBytesPerSec - 1) / format.nAvgBytesPerSec);
+        record.lengthMs = static_cast<std::uint32_t>((static_cast<std::uint64_t>(data.size()) * 1000 + byteRate - 1) / byteRate);
         if (!(flags & SND_ASYNC)) Advance(record.lengthMs);  // SND_SYNC is 0
     }
     A.systemSounds.push_back(record);

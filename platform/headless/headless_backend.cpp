@@ -54,6 +54,7 @@ struct HeadlessState {
     unsigned idleWaits = 0;
     std::deque<int> answers;
     std::function<void(const BoxRecord&)> boxHook;
+    std::function<void(const TextRecord&)> textHook;
     std::vector<BoxRecord> boxes;
     unsigned beeps = 0;
     UINT lastBeep = 0;
@@ -207,6 +208,11 @@ int MessageBoxSlot(Backend&, PlatformWindow*, const char* text, const char* capt
     return answer;
 }
 
+void TextDrawn(Backend&, int x, int y, const char* text, int count)
+{
+    if (H.textHook) H.textHook(TextRecord{x, y, std::string(text, static_cast<std::size_t>(count))});
+}
+
 void Beep(Backend&, UINT type)
 {
     ++H.beeps;
@@ -272,7 +278,12 @@ void GetMemoryStatusSlot(Backend&, MEMORYSTATUS* status) { *status = H.memory; }
 
 void GetVersionRecordSlot(Backend&, OSVERSIONINFOA* info) { *info = H.version; }
 
-void QuitSlot(Backend&) { H.frameHook = nullptr; H.boxHook = nullptr; }
+void QuitSlot(Backend&)
+{
+    H.frameHook = nullptr;
+    H.boxHook = nullptr;
+    H.textHook = nullptr;
+}
 
 bool Create(Backend& b)
 {
@@ -305,6 +316,7 @@ bool Create(Backend& b)
     b.EnableIME = EnableIME;
     b.MessageBox = MessageBoxSlot;
     b.Beep = Beep;
+    b.TextDrawn = TextDrawn;
     b.AcquireNamedLock = AcquireNamedLock;
     b.ReleaseNamedLock = ReleaseNamedLock;
     b.RaiseRemoteWindow = RaiseRemoteWindow;
@@ -451,6 +463,8 @@ const std::vector<BoxRecord>& Boxes() { return H.boxes; }
 void ClearBoxes() { H.boxes.clear(); }
 unsigned BeepCount() { return H.beeps; }
 UINT LastBeepType() { return H.lastBeep; }
+
+void SetTextHook(std::function<void(const TextRecord&)> hook) { H.textHook = std::move(hook); }
 
 void SimulateOtherInstance(const char* lockName, const char* className, const char* title)
 {

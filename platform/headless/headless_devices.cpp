@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -130,16 +131,29 @@ void PresentSlot(DisplayDriver&, PlatformWindow* window, const PresentImage& ima
     out.width = width;
     out.height = height;
     out.layout = image.layout;
-    out.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    out.pixels.resize(static_cast<std::size_t>(width) * height);
+    // Columns [x0, x1) of the window lie on the image; the rest read as 0.
+    const int x0 = std::clamp(-left, 0, std::max(width, 0));
+    const int x1 = std::clamp(image.width - left, x0, std::max(width, 0));
     const int bpp = detail::BytesPerPixel(image.layout);
     for (int y = 0; y < height; ++y) {
+        std::uint32_t* to = out.pixels.data() + static_cast<std::size_t>(y) * width;
         const int sy = top + y;
-        if (sy < 0 || sy >= image.height) continue;
+        if (sy < 0 || sy >= image.height) {
+            std::fill(to, to + width, 0u);
+            continue;
+        }
+        std::fill(to, to + x0, 0u);
+        std::fill(to + x1, to + width, 0u);
         const std::uint8_t* row = image.pixels + static_cast<std::ptrdiff_t>(sy) * image.pitch;
-        for (int x = 0; x < width; ++x) {
-            const int sx = left + x;
-            if (sx < 0 || sx >= image.width) continue;
-            out.pixels[static_cast<std::size_t>(y) * width + x] = detail::ReadRaw(row, sx, bpp);
+        if (bpp == 2) {
+            const auto* from = reinterpret_cast<const std::uint16_t*>(row);
+            for (int x = x0; x < x1; ++x) to[x] = from[left + x];
+        } else if (bpp == 4) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(row);
+            for (int x = x0; x < x1; ++x) to[x] = from[left + x];
+        } else {
+            for (int x = x0; x < x1; ++x) to[x] = detail::ReadRaw(row, left + x, bpp);
         }
     }
     ++D.presents;
@@ -180,6 +194,7 @@ void InstallHeadlessDevices(Backend& b)
     detail::SetDeviceReleasedHook(DeviceReleased);
     b.display = &driver;
     InstallHeadlessAudio(b);
+    InstallHeadlessMedia(b);
 }
 
 // * * * Control interface * * *

@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/boxes.h"
 #include "platform/core/devices_internal.h"
+#include "platform/core/mci_internal.h"
 #include "platform/core/process_internal.h"
 #include "platform/core/sjis.h"
 #include "platform/core/window_internal.h"
@@ -213,7 +214,14 @@ void PumpEvents(Backend&)
     while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
-void WaitEvents(Backend&) { SDL_WaitEvent(nullptr); }
+// A playing MIDI piece must be noticed when it ends, so the wait is bounded
+// by its remaining time.
+void WaitEvents(Backend&)
+{
+    int limit = detail::SequencerWaitLimit();
+    if (limit < 0) SDL_WaitEvent(nullptr);
+    else SDL_WaitEventTimeout(nullptr, limit);
+}
 
 // * * * Screen, cursor, keys * * *
 
@@ -454,7 +462,11 @@ bool Create(Backend& b)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        detail::SetStartFailureReason(kNoVideo);
+        // SDL's own reason goes with ours; the text must outlive this call.
+        static char message[512];
+        std::snprintf(message, sizeof(message), "%s; SDL says: %s", kNoVideo, SDL_GetError());
+        detail::SetStartFailureReason(message);
+        SDL_Quit();  // what SDL set up before it failed
         return false;
     }
     G = SdlState{};

@@ -16,7 +16,9 @@
 #include "platform/core/window_internal.h"
 #include "platform/sdl/sdl_internal.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace ovPlatform::sdl {
@@ -158,20 +160,35 @@ void PresentSlot(DisplayDriver&, PlatformWindow* window, const PresentImage& ima
     if (width <= 0 || height <= 0) return;
     S.imageWidth = width;
     S.imageHeight = height;
-    S.image.assign(static_cast<std::size_t>(width) * height, 0);
+    S.image.resize(static_cast<std::size_t>(width) * height);
     const int bpp = detail::BytesPerPixel(image.layout);
     const bool is565 = image.layout.bitsPerPixel == 16 && image.layout.greenMask == 0x07E0;
+    // Columns [x0, x1) of the window lie on the image; the rest are black.
+    const int x0 = std::clamp(-left, 0, width);
+    const int x1 = std::clamp(image.width - left, x0, width);
+    std::uint32_t lastRaw = 0;
+    std::uint16_t lastPixel = static_cast<std::uint16_t>(detail::PackColour(kLayout565, detail::UnpackColour(image.layout, 0)));
     for (int y = 0; y < height; ++y) {
-        const int sy = top + y;
-        if (sy < 0 || sy >= image.height) continue;
-        const std::uint8_t* row = image.pixels + static_cast<std::ptrdiff_t>(sy) * image.pitch;
         std::uint16_t* out = S.image.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const int sx = left + x;
-            if (sx < 0 || sx >= image.width) continue;
-            const std::uint32_t raw = detail::ReadRaw(row, sx, bpp);
-            out[x] = static_cast<std::uint16_t>(
-                is565 ? raw : detail::PackColour(kLayout565, detail::UnpackColour(image.layout, raw)));
+        const int sy = top + y;
+        if (sy < 0 || sy >= image.height) {
+            std::fill(out, out + width, std::uint16_t{0});
+            continue;
+        }
+        std::fill(out, out + x0, std::uint16_t{0});
+        std::fill(out + x1, out + width, std::uint16_t{0});
+        const std::uint8_t* row = image.pixels + static_cast<std::ptrdiff_t>(sy) * image.pitch;
+        if (is565) {
+            std::memcpy(out + x0, row + static_cast<std::ptrdiff_t>(left + x0) * 2, static_cast<std::size_t>(x1 - x0) * 2);
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t raw = detail::ReadRaw(row, left + x, bpp);
+            if (raw != lastRaw) {
+                lastRaw = raw;
+                lastPixel = static_cast<std::uint16_t>(detail::PackColour(kLayout565, detail::UnpackColour(image.layout, raw)));
+            }
+            out[x] = lastPixel;
         }
     }
     // A frame like the one on the screen already (a held picture redrawn

@@ -12,7 +12,6 @@
 #include <vector>
 
 namespace hl = ovPlatform::headless;
-using ovtest::HeadlessTest;
 using ovtest::RunProgram;
 
 namespace {
@@ -31,6 +30,15 @@ void Scene()
     if (sceneStep) sceneStep(sceneFrame);
 }
 
+// The Alt key modes are parameters of the one suite.
+struct AltCase {
+    int mode;
+    bool closes;       // Alt+F4 ends the program through the quit protocol
+    int heldAfterAlt;  // held key after the Alt key alone
+};
+
+class InputTest : public ovtest::HeadlessTest, public ::testing::WithParamInterface<AltCase> {};
+
 const ovSystem::detail::Application kApp = {Startup, NoActivate, Keys, {nullptr, Scene}};
 
 // Runs the program: before frame n, input[n] is posted; during frame n,
@@ -48,7 +56,7 @@ void RunScript(const std::map<unsigned, std::function<void()>>& input, std::func
 
 }  // namespace
 
-TEST_F(HeadlessTest, ClicksSetHeldPressedAndPerFrameFlags)
+TEST_F(InputTest, ClicksSetHeldPressedAndPerFrameFlags)
 {
     std::map<unsigned, std::vector<int>> seen;  // frame -> held, pressed, click, double, heldButton, lastButton
     RunScript({{2, [] { hl::ButtonDown(1, 5, 6); }},
@@ -67,7 +75,7 @@ TEST_F(HeadlessTest, ClicksSetHeldPressedAndPerFrameFlags)
     EXPECT_EQ(ovInput::MouseY, 8);
 }
 
-TEST_F(HeadlessTest, DoubleClickSequenceLeavesClickAndPressFlagsToTheFirstPress)
+TEST_F(InputTest, DoubleClickSequenceLeavesClickAndPressFlagsToTheFirstPress)
 {
     std::vector<int> atFrame3;
     RunScript({{2, [] { hl::Click(1, 3, 3); }},
@@ -90,7 +98,7 @@ TEST_F(HeadlessTest, DoubleClickSequenceLeavesClickAndPressFlagsToTheFirstPress)
     EXPECT_EQ(atFrame3, (std::vector<int>{1, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(HeadlessTest, RightDoubleClickTogglesConfinementOnlyWithTheClipOption)
+TEST_F(InputTest, RightDoubleClickTogglesConfinementOnlyWithTheClipOption)
 {
     std::vector<int> confined;
     RunScript({{2, [] { PostMessageA(ovSystem::WindowHandle, WM_RBUTTONDBLCLK, 0, 0); }},
@@ -102,7 +110,7 @@ TEST_F(HeadlessTest, RightDoubleClickTogglesConfinementOnlyWithTheClipOption)
     EXPECT_EQ(confined, (std::vector<int>{0, 11, 0}));
 }
 
-TEST_F(HeadlessTest, KeysReachTheHandlerAndLatch)
+TEST_F(InputTest, KeysReachTheHandlerAndLatch)
 {
     std::map<unsigned, std::pair<int, int>> seen;
     RunScript({{2, [] { hl::KeyDown('A'); }}, {3, [] { hl::KeyUp('A'); }}},
@@ -112,15 +120,7 @@ TEST_F(HeadlessTest, KeysReachTheHandlerAndLatch)
     EXPECT_EQ(keysHandled, (std::vector<int>{'A'}));
 }
 
-struct AltCase {
-    int mode;
-    bool closes;       // Alt+F4 ends the program through the quit protocol
-    int heldAfterAlt;  // held key after the Alt key alone
-};
-
-class AltKeyMode : public ovtest::HeadlessTest, public ::testing::WithParamInterface<AltCase> {};
-
-TEST_P(AltKeyMode, SystemKeys)
+TEST_P(InputTest, SystemKeys)
 {
     const AltCase c = GetParam();
     int held = -1;
@@ -141,10 +141,10 @@ TEST_P(AltKeyMode, SystemKeys)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, AltKeyMode,
+INSTANTIATE_TEST_SUITE_P(, InputTest,
                          ::testing::Values(AltCase{0, false, 0}, AltCase{2, true, 0}, AltCase{1, true, VK_MENU}));
 
-TEST_F(HeadlessTest, ShiftToggleWatchedKeyAndReleases)
+TEST_F(InputTest, ShiftToggleWatchedKeyAndReleases)
 {
     RunScript({{2, [] { ovInput::WatchKey('Q'); hl::PressKey(VK_SHIFT); }},
          {3, [] { hl::PressKey(VK_SHIFT); hl::PressKey('Q'); hl::PressKey('Q'); }}},
@@ -159,7 +159,7 @@ TEST_F(HeadlessTest, ShiftToggleWatchedKeyAndReleases)
     EXPECT_EQ(ovInput::WatchCount(), 2);
 }
 
-TEST_F(HeadlessTest, KeyStateFollowsThePhysicalKey)
+TEST_F(InputTest, KeyStateFollowsThePhysicalKey)
 {
     std::vector<int> states;
     int state = 0;
@@ -179,7 +179,7 @@ TEST_F(HeadlessTest, KeyStateFollowsThePhysicalKey)
     EXPECT_EQ(states, (std::vector<int>{1, 3, 2, 0, 1, 3, 3, 0}));  // forced to 0 in capture mode
 }
 
-TEST_F(HeadlessTest, WaitInputArmsOnlyWhenNothingIsHeld)
+TEST_F(InputTest, WaitInputReportsOnlyPressesThatBeginAfterItArms)
 {
     static const int codes[] = {VK_RETURN, 1, 0};
     std::vector<int> results;
@@ -187,19 +187,22 @@ TEST_F(HeadlessTest, WaitInputArmsOnlyWhenNothingIsHeld)
          {3, [] { hl::KeyUp(VK_RETURN); }},
          {4, [] { hl::KeyDown(VK_RETURN); }},
          {5, [] { hl::KeyUp(VK_RETURN); }},
-         {6, [] { hl::Click(1, 2, 2); }},
-         {7, [] {}}},
+         {6, [] { hl::Click(1, 2, 2); }},  // before the next wait arms
+         {7, [] {}},
+         {8, [] { hl::Click(1, 2, 2); }},
+         {9, [] {}}},
         [&](unsigned f) {
             if (f >= 2) results.push_back(ovInput::WaitInput(codes));
         });
-    // Frame 2: held, not armed. 3: armed (nothing held) but the old press is
-    // still latched, so it matches and is released at once: reported.
-    EXPECT_EQ(results, (std::vector<int>{0, VK_RETURN, 0, VK_RETURN, 1, 0}));
+    // Frame 2: held, not armed. 3: released, so the wait arms and forgets
+    // that press. 4-5: a new press and release: reported. 6: the click came
+    // before the next wait armed; 8: one after it.
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, VK_RETURN, 0, 0, 1, 0}));
     EXPECT_EQ(ovInput::PressedKey, 0);
     EXPECT_EQ(ovInput::LastButton, 0);
 }
 
-TEST_F(HeadlessTest, WindowMoveGivesTheClientOriginAndRectangle)
+TEST_F(InputTest, WindowMoveGivesTheClientOriginAndRectangle)
 {
     RunScript({{2, [] { ovDraw::DisplayWidth = 180; ovDraw::DisplayHeight = 360; hl::MoveWindow(-50, -20); }},
          {3, [] { hl::MoveWindow(300, 200); }}},

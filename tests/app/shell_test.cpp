@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace hl = ovPlatform::headless;
-using ovtest::HeadlessTest;
+class ShellTest : public ovtest::HeadlessTest {};
 using ovtest::RunProgram;
 
 namespace {
@@ -45,7 +45,7 @@ const ovSystem::detail::Application kApp = {Startup, Activate, Keys, {nullptr, S
 
 }  // namespace
 
-TEST_F(HeadlessTest, StartUpCreatesTheCentredTopmostWindowAndSeeds)
+TEST_F(ShellTest, StartUpCreatesTheCentredTopmostWindowAndSeeds)
 {
     hl::SetScreenSize(800, 600);
     hl::SetSystemMetric(SM_CYCAPTION, 19);
@@ -80,7 +80,7 @@ TEST_F(HeadlessTest, StartUpCreatesTheCentredTopmostWindowAndSeeds)
     EXPECT_EQ(ovDraw::DefaultHeight, 360);
 }
 
-TEST_F(HeadlessTest, SecondInstanceRaisesTheFirstAndLeavesWithoutAWindow)
+TEST_F(ShellTest, SecondInstanceRaisesTheFirstAndLeavesWithoutAWindow)
 {
     hl::SimulateOtherInstance("\x95\x97\x97\xE9\x82\xAD\x82\xB6:OvMutex", "DEFAULT", "\x95\x97\x97\xE9\x82\xAD\x82\xB6");
     int rc = RunProgram(kApp, nullptr);
@@ -90,7 +90,7 @@ TEST_F(HeadlessTest, SecondInstanceRaisesTheFirstAndLeavesWithoutAWindow)
     EXPECT_EQ(hl::FrameCount(), 0u);
 }
 
-TEST_F(HeadlessTest, CommandLineIsCopiedAndCutAt255Bytes)
+TEST_F(ShellTest, CommandLineIsCopiedAndCutAt255Bytes)
 {
     ovSystem::detail::InstallApplication(&kApp);
     hl::SetFrameHook([](unsigned) { hl::CloseBox(); });
@@ -99,7 +99,7 @@ TEST_F(HeadlessTest, CommandLineIsCopiedAndCutAt255Bytes)
     EXPECT_EQ(std::string(ovSystem::CommandLine()), std::string(255, 'x'));
 }
 
-TEST_F(HeadlessTest, SceneChangedFlagAndSceneDispatch)
+TEST_F(ShellTest, SceneChangedFlagAndSceneDispatch)
 {
     std::vector<int> changed, scene;
     RunProgram(kApp, [&](unsigned frame) {
@@ -118,7 +118,7 @@ TEST_F(HeadlessTest, SceneChangedFlagAndSceneDispatch)
     EXPECT_EQ(hl::FrameCount(), 6u);
 }
 
-TEST_F(HeadlessTest, FrameDeltaAcrossTheClockWrap)
+TEST_F(ShellTest, FrameDeltaAcrossTheClockWrap)
 {
     hl::SetTime(0xFFFFFFFFu - 30);
     std::vector<float> deltas;
@@ -131,7 +131,7 @@ TEST_F(HeadlessTest, FrameDeltaAcrossTheClockWrap)
     for (float d : deltas) EXPECT_FLOAT_EQ(d, 0.020f);
 }
 
-TEST_F(HeadlessTest, BlinkFlagFollowsItsRhythmFromProcessStart)
+TEST_F(ShellTest, BlinkFlagFollowsItsRhythmFromProcessStart)
 {
     std::vector<std::pair<unsigned, int>> flips;  // clock, new flag
     int last = 1;
@@ -151,7 +151,7 @@ TEST_F(HeadlessTest, BlinkFlagFollowsItsRhythmFromProcessStart)
     EXPECT_EQ(flips[2], (std::pair<unsigned, int>{2200, 0}));
 }
 
-TEST_F(HeadlessTest, QuitRunsOnceAndBothRoadsEndWithExitCodeZero)
+TEST_F(ShellTest, QuitRunsOnceAndBothRoadsEndWithExitCodeZero)
 {
     // Escape twice before the posted close is handled.
     int rc = RunProgram(kApp, [](unsigned frame) {
@@ -169,7 +169,7 @@ TEST_F(HeadlessTest, QuitRunsOnceAndBothRoadsEndWithExitCodeZero)
     EXPECT_EQ(hl::FrameCount(), 2u);  // no frame runs between the posted close and the quit message
 }
 
-TEST_F(HeadlessTest, CloseBoxRunsTheQuitSequenceFromTheCloseMessage)
+TEST_F(ShellTest, CloseBoxRunsTheQuitSequenceFromTheCloseMessage)
 {
     int rc = RunProgram(kApp, [](unsigned frame) {
         if (frame == 2) hl::CloseBox();
@@ -181,7 +181,7 @@ TEST_F(HeadlessTest, CloseBoxRunsTheQuitSequenceFromTheCloseMessage)
     EXPECT_FALSE(hl::MainWindowInfo().exists);
 }
 
-TEST_F(HeadlessTest, CursorHiddenOverTheClientAreaShownOutsideLeftAloneDuringABox)
+TEST_F(ShellTest, CursorHiddenOverTheClientAreaShownOutsideLeftAloneDuringABox)
 {
     std::vector<bool> visible;
     RunProgram(kApp, [&](unsigned frame) {
@@ -204,7 +204,7 @@ TEST_F(HeadlessTest, CursorHiddenOverTheClientAreaShownOutsideLeftAloneDuringABo
     EXPECT_EQ(hl::CursorDisplayCount(), 0);  // every show and hide went through the flag
 }
 
-TEST_F(HeadlessTest, ReactivationResetsTheFrameTiming)
+TEST_F(ShellTest, ReactivationResetsTheFrameTiming)
 {
     std::vector<float> deltas;
     RunProgram(kApp, [&](unsigned frame) {
@@ -226,7 +226,7 @@ TEST_F(HeadlessTest, ReactivationResetsTheFrameTiming)
     EXPECT_EQ(activations, (std::vector<int>{1, 0, 1}));
 }
 
-TEST_F(HeadlessTest, InactiveProgramRunsNoFramesAndWaits)
+TEST_F(ShellTest, InactiveProgramRunsNoFramesAndWaits)
 {
     hl::SetIdleLimit(5);
     int rc = RunProgram(kApp, [](unsigned frame) {

@@ -2,12 +2,13 @@
 // 5-6-5 display: clipping, keys, bands, lost surfaces and failed locks.
 
 #include "tests/draw/draw_fixture.h"
+#include "tests/support/image_compare.h"
 
 #include <cstdint>
 
 namespace {
 
-using ovtest::DrawTest;
+class BlitTest : public ovtest::DrawTest, public testing::WithParamInterface<int> {};
 namespace hl = ovPlatform::headless;
 
 constexpr std::uint16_t kMark = 0x1111;  // what the back buffer held before a call
@@ -15,10 +16,10 @@ constexpr std::uint16_t kMark = 0x1111;  // what the back buffer held before a c
 // An object 100 wide, 10 tall whose pixel is its column + 1 (never the black key).
 int Columns()
 {
-    return DrawTest::MakeObject(100, 10, [](int x, int) { return static_cast<std::uint16_t>(x + 1); });
+    return ovtest::DrawTest::MakeObject(100, 10, [](int x, int) { return static_cast<std::uint16_t>(x + 1); });
 }
 
-TEST_F(DrawTest, PutClipsTheSourceToTheClipRectangle)
+TEST_F(BlitTest, PutClipsTheSourceToTheClipRectangle)
 {
     const int object = Columns();
     struct Case {
@@ -66,7 +67,7 @@ TEST_F(DrawTest, PutClipsTheSourceToTheClipRectangle)
     EXPECT_EQ(shot.At(30, 33), kMark);
 }
 
-TEST_F(DrawTest, PutSkipsTheKeyAndPutSolidDoesNot)
+TEST_F(BlitTest, PutSkipsTheKeyAndPutSolidDoesNot)
 {
     const int object = MakeObject(4, 1, [](int x, int) { return static_cast<std::uint16_t>(x % 2 ? 0 : 0xF800); });
     Paint(kMark);
@@ -78,7 +79,7 @@ TEST_F(DrawTest, PutSkipsTheKeyAndPutSolidDoesNot)
     EXPECT_EQ(shot.At(1, 1), 0u);
 }
 
-TEST_F(DrawTest, ObjectCopiesClipAndGrabCaptures)
+TEST_F(BlitTest, ObjectCopiesClipAndGrabCaptures)
 {
     const int object = Columns();
     const int target = MakeObject(100, 10, [](int, int) { return kMark; });
@@ -96,7 +97,7 @@ TEST_F(DrawTest, ObjectCopiesClipAndGrabCaptures)
     EXPECT_EQ(image.At(1, 0), 0x2222u);
 }
 
-TEST_F(DrawTest, FillsCoverTheirRectanglesAndFrameRectDrawsFourBands)
+TEST_F(BlitTest, FillsCoverTheirRectanglesAndFrameRectDrawsFourBands)
 {
     ovDraw::White();
     EXPECT_EQ(ovDraw::FrameRect(10, 10, 20, 20), DD_OK);
@@ -135,7 +136,7 @@ TEST_F(DrawTest, FillsCoverTheirRectanglesAndFrameRectDrawsFourBands)
     EXPECT_EQ(hl::SurfaceImage(ovDraw::Objects[object].surface).At(99, 9), 0u);
 }
 
-TEST_F(DrawTest, HalfRectMixesHalfWithTheColourInsideTheClipOnly)
+TEST_F(BlitTest, HalfRectMixesHalfWithTheColourInsideTheClipOnly)
 {
     ovDraw::White();
     ovDraw::SetClip(0, 0, 100, 100);
@@ -157,7 +158,7 @@ TEST_F(DrawTest, HalfRectMixesHalfWithTheColourInsideTheClipOnly)
     EXPECT_TRUE(hl::Boxes().empty());
 }
 
-TEST_F(DrawTest, PutMirrorTakesThePixelTheUnclippedImagePutsThere)
+TEST_F(BlitTest, PutMirrorTakesThePixelTheUnclippedImagePutsThere)
 {
     // 4 x 2 source, pixel = 10 * row + column + 1.
     const int object =
@@ -207,7 +208,7 @@ TEST_F(DrawTest, PutMirrorTakesThePixelTheUnclippedImagePutsThere)
     EXPECT_TRUE(hl::Boxes().empty());
 }
 
-TEST_F(DrawTest, PutMirrorStaysInsideTheSurfaces)
+TEST_F(BlitTest, PutMirrorStaysInsideTheSurfaces)
 {
     // A clip larger than the display and a source rectangle past its object
     // draw only what lies inside both.
@@ -221,11 +222,9 @@ TEST_F(DrawTest, PutMirrorStaysInsideTheSurfaces)
     EXPECT_EQ(shot.At(177, 358), kMark);
 }
 
-class StretchTest : public DrawTest, public testing::WithParamInterface<int> {};
-
 // The toy's stretch: an 18 x 36 cell of the strip onto the whole 180 x 360
 // display, through the device (stretch flag 1) and through GDI (flag 0).
-TEST_P(StretchTest, ToysStretchScalesEachPixelTenTimes)
+TEST_P(BlitTest, ToysStretchScalesEachPixelTenTimes)
 {
     ovDraw::StretchCapable = GetParam();
     // Cell 1 of a strip of two 18 x 36 cells; pixel encodes its x and y, a black hole at (5, 7).
@@ -236,25 +235,20 @@ TEST_P(StretchTest, ToysStretchScalesEachPixelTenTimes)
     Paint(kMark);
     ovDraw::Stretch(0, 0, strip, 18, 0, 36, 36, 180, 360);
     const auto shot = Shot();
-    for (int y = 0; y < 360; y += 7) {
-        for (int x = 0; x < 180; x += 3) {
-            const int sx = 18 + x / 10;
-            const int sy = y / 10;
-            if (sx == 23 && sy == 7) {
-                EXPECT_EQ(shot.At(x, y), kMark);  // the black key shows the back buffer
-            } else {
-                ASSERT_EQ(shot.At(x, y), static_cast<std::uint32_t>(((sx & 31) << 11) | (sy << 5) | 1))
-                    << x << "," << y;
-            }
-        }
-    }
+    const auto expected = ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) -> std::uint32_t {
+        const int sx = 18 + x / 10;
+        const int sy = y / 10;
+        if (sx == 23 && sy == 7) return kMark;  // the black key shows the back buffer
+        return static_cast<std::uint32_t>(((sx & 31) << 11) | (sy << 5) | 1);
+    });
+    EXPECT_TRUE(ovtest::SameImage(shot, expected));
 
     Paint(kMark);
     ovDraw::StretchSolid(0, 0, strip, 18, 0, 36, 36, 180, 360);
     EXPECT_EQ(At(55, 75), 0u);
 }
 
-TEST_P(StretchTest, OnlyTheGdiPathIsClipped)
+TEST_P(BlitTest, OnlyTheGdiPathIsClipped)
 {
     ovDraw::StretchCapable = GetParam();
     const int object = MakeObject(2, 2, [](int, int) { return std::uint16_t{0x001F}; });
@@ -265,10 +259,10 @@ TEST_P(StretchTest, OnlyTheGdiPathIsClipped)
     EXPECT_EQ(At(15, 15), GetParam() ? 0x001Fu : kMark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, StretchTest, testing::Values(1, 0),
+INSTANTIATE_TEST_SUITE_P(, BlitTest, testing::Values(1, 0),
                          [](const testing::TestParamInfo<int>& info) { return info.param ? "Device" : "Gdi"; });
 
-TEST_F(DrawTest, LostSurfacesAreRestoredByACopyAndLockFailuresAreSilent)
+TEST_F(BlitTest, LostSurfacesAreRestoredByACopyAndLockFailuresAreSilent)
 {
     const int object = Columns();
     hl::LoseAllSurfaces();

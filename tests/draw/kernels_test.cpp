@@ -120,7 +120,7 @@ TEST_P(KernelsTest, RectKernelsMatchReferenceAndKeepOutsideThePitch)
     EXPECT_EQ(b, Row(b.size(), 0x00FF));
 }
 
-TEST(Kernels, KeyedCopySkipsOnlyTheKeyAndMirrorReversesTheRow)
+TEST_P(KernelsTest, KeyedCopySkipsOnlyTheKeyAndMirrorReversesTheRow)
 {
     const Row src = {1, 0, 3, 4, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0, 18};
     Row dst(src.size(), 0xAAAA);
@@ -139,7 +139,7 @@ TEST(Kernels, KeyedCopySkipsOnlyTheKeyAndMirrorReversesTheRow)
     EXPECT_EQ(mirrored[17], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KernelsTest, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(, KernelsTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Sse2" : "Best"; });
 
 }  // namespace

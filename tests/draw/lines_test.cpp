@@ -3,12 +3,13 @@
 
 #include "draw/effects/effects_internal.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/support/image_compare.h"
 
 #include <cstdint>
 
 namespace {
 
-using ovtest::DrawTest;
+class LinesTest : public ovtest::DrawTest {};
 namespace dd = ovDraw::detail;
 
 constexpr std::uint16_t kMark = 0x1111;
@@ -16,7 +17,7 @@ constexpr std::uint16_t kMark = 0x1111;
 // A w x h object whose pixel is 64 * line + column + 1: each line and column can be told apart.
 int Lines(int w, int h)
 {
-    return DrawTest::MakeObject(w, h, [](int x, int y) { return static_cast<std::uint16_t>(64 * y + x + 1); });
+    return ovtest::DrawTest::MakeObject(w, h, [](int x, int y) { return static_cast<std::uint16_t>(64 * y + x + 1); });
 }
 
 std::uint32_t Pixel(int column, int line)
@@ -24,15 +25,13 @@ std::uint32_t Pixel(int column, int line)
     return static_cast<std::uint32_t>(64 * line + column + 1);
 }
 
-TEST_F(DrawTest, PutWaveWithAmplitudeZeroIsAPlainCopyAndTheDivisorSlowsTheAngle)
+TEST_F(LinesTest, PutWaveWithAmplitudeZeroIsAPlainCopyAndTheDivisorSlowsTheAngle)
 {
     const int object = Lines(10, 12);
     Paint(kMark);
     ovDraw::PutWave(20, 30, 0, 0, 0.0f, object, 0, 0, 10, 12, 0);
     auto shot = Shot();
-    for (int y = 0; y < 12; ++y) {
-        for (int x = 0; x < 10; ++x) ASSERT_EQ(shot.At(20 + x, 30 + y), Pixel(x, y)) << x << "," << y;
-    }
+    EXPECT_TRUE(ovtest::SameImage(ovtest::Crop(shot, 20, 30, 10, 12), ovtest::MakeImage(10, 12, shot.layout, Pixel)));
     EXPECT_EQ(shot.At(30, 30), kMark);
 
     // Phase 89, amplitude 100: offset trunc(100 cos(89 + line / 4)) is 1 for
@@ -56,7 +55,7 @@ TEST_F(DrawTest, PutWaveWithAmplitudeZeroIsAPlainCopyAndTheDivisorSlowsTheAngle)
     EXPECT_EQ(shot.At(19, 32), Pixel(0, 2));
 }
 
-TEST_F(DrawTest, PutWaveAdvancesItsPhaseAndAlternatesItsSign)
+TEST_F(LinesTest, PutWaveAdvancesItsPhaseAndAlternatesItsSign)
 {
     const int object = Lines(10, 4);
     ovSystem::FrameDelta = 0.5f;
@@ -75,7 +74,7 @@ TEST_F(DrawTest, PutWaveAdvancesItsPhaseAndAlternatesItsSign)
     EXPECT_EQ(dd::WaveSign, -1);  // three lines flipped it three times
 }
 
-TEST_F(DrawTest, PutTiledDrawsFourByNineTilesOfA64By48TileOnTheDisplay)
+TEST_F(LinesTest, PutTiledDrawsFourByNineTilesOfA64By48TileOnTheDisplay)
 {
     // The last column (k = 3) and row (n = 8) only reach the display with
     // offsets near a whole tile: then every pixel is covered.
@@ -85,12 +84,9 @@ TEST_F(DrawTest, PutTiledDrawsFourByNineTilesOfA64By48TileOnTheDisplay)
     Paint(0);
     ovDraw::PutTiled(0.0f, 0.0f, tile, 0, 0, 64, 48);
     const auto shot = Shot();
-    for (int y = 0; y < 360; ++y) {
-        for (int x = 0; x < 180; ++x) {
-            ASSERT_EQ(shot.At(x, y), static_cast<std::uint32_t>(64 * ((y + 47) % 48) + (x + 63) % 64 + 1))
-                << x << "," << y;
-        }
-    }
+    EXPECT_TRUE(ovtest::SameImage(shot, ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) {
+        return static_cast<std::uint32_t>(64 * ((y + 47) % 48) + (x + 63) % 64 + 1);
+    })));
 
     // Offsets move by frame delta x speed and stay in (-tile, 0].
     ovSystem::FrameDelta = 1.0f;
@@ -104,7 +100,7 @@ TEST_F(DrawTest, PutTiledDrawsFourByNineTilesOfA64By48TileOnTheDisplay)
     ovDraw::PutTiled(0.0f, 0.0f, tile, 5, 0, 5, 48);
 }
 
-TEST_F(DrawTest, PutScanlinesDrawsEveryStepthLineFromOneStepBelowTheTop)
+TEST_F(LinesTest, PutScanlinesDrawsEveryStepthLineFromOneStepBelowTheTop)
 {
     const int object = Lines(1, 10);
     Paint(kMark);
@@ -138,7 +134,7 @@ TEST_F(DrawTest, PutScanlinesDrawsEveryStepthLineFromOneStepBelowTheTop)
     EXPECT_EQ(At(0, 2), kMark);
 }
 
-TEST_F(DrawTest, PutWaveScrollWithOffsetFiveDrawsLinesFiveToNineThenZeroToFour)
+TEST_F(LinesTest, PutWaveScrollWithOffsetFiveDrawsLinesFiveToNineThenZeroToFour)
 {
     const int object = Lines(1, 10);
     dd::WaveScrollOffset = 5.0f;
@@ -163,7 +159,7 @@ TEST_F(DrawTest, PutWaveScrollWithOffsetFiveDrawsLinesFiveToNineThenZeroToFour)
     EXPECT_EQ(shot.At(0, 4), Pixel(0, 4));
 }
 
-TEST_F(DrawTest, PutWaveTiledRepeatsTheLinesAcrossAndDown)
+TEST_F(LinesTest, PutWaveTiledRepeatsTheLinesAcrossAndDown)
 {
     const int object = Lines(64, 4);
     Paint(kMark);
@@ -178,7 +174,7 @@ TEST_F(DrawTest, PutWaveTiledRepeatsTheLinesAcrossAndDown)
     EXPECT_EQ(shot.At(0, 20), kMark);
 }
 
-TEST_F(DrawTest, PutLineMosaicRepeatsEveryStepthLineAndPutJitterShiftsLines)
+TEST_F(LinesTest, PutLineMosaicRepeatsEveryStepthLineAndPutJitterShiftsLines)
 {
     const int object = Lines(4, 10);
     Paint(kMark);
@@ -205,7 +201,7 @@ TEST_F(DrawTest, PutLineMosaicRepeatsEveryStepthLineAndPutJitterShiftsLines)
     }
 }
 
-TEST_F(DrawTest, PutRollStretchesTheLinesWhereTheCosineFalls)
+TEST_F(LinesTest, PutRollStretchesTheLinesWhereTheCosineFalls)
 {
     const int object = Lines(2, 10);
     Paint(kMark);

@@ -139,6 +139,56 @@ TEST_F(ObjectTest, DefaultKeyAndCornerKey)
     EXPECT_EQ(KeyOf(blank), 0x001Fu);
 }
 
+TEST_F(ObjectTest, AnImageThatCannotBeCopiedInIsNoLoad)
+{
+    hl::FailDisplayStep(ovPlatform::DisplayStep::GetDC);
+    EXPECT_EQ(ovDraw::LoadObject("pict.bmp", 2), 0);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::LoadObject", ovDraw::texts::kBmpUnreadable));
+    EXPECT_EQ(ovDraw::Objects[4].surface, nullptr);
+    EXPECT_EQ(ovDraw::SwapObject("pict.bmp", 4, 2), 0);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::SwapObject", ovDraw::texts::kBmpUnreadable));
+    EXPECT_EQ(ovDraw::Objects[4].surface, nullptr);
+}
+
+TEST_F(ObjectTest, KeysAreTheAskedColourWhenTheSurfaceCannotBeLocked)
+{
+    const int pict = ovDraw::LoadObject("pict.bmp", 2);
+    const int blue = ovDraw::LoadObject("blue.bmp", 2);
+    hl::FailDisplayStep(ovPlatform::DisplayStep::Lock);
+    EXPECT_EQ(ovDraw::SetKey(pict, RGB(0, 255, 0)), DD_OK);
+    EXPECT_EQ(KeyOf(pict), 0x07E0u);
+    EXPECT_EQ(ovDraw::SetCornerKey(blue), DD_OK);
+    EXPECT_EQ(KeyOf(blue), 0x001Fu);
+    ovDraw::SetDefaultKey(RGB(255, 0, 255));
+    const int loaded = ovDraw::LoadObject("pict.bmp", 2);
+    ASSERT_NE(loaded, 0);
+    EXPECT_EQ(KeyOf(loaded), 0xF81Fu);
+    EXPECT_EQ(PixelOf(loaded, 0, 0), 0xF81Fu);
+
+    // No way to read the corner: the key stays as it was, and a load fails.
+    hl::FailDisplayStep(ovPlatform::DisplayStep::GetDC);
+    EXPECT_NE(ovDraw::SetCornerKey(pict), DD_OK);
+    EXPECT_EQ(KeyOf(pict), 0x07E0u);
+    ovDraw::SetDefaultCornerKey();
+    EXPECT_EQ(ovDraw::CreateObject(4, 4, 2), 0);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::CreateObject", ovDraw::texts::kCannotCreateObject));
+}
+
+TEST_F(ObjectTest, KeyCallsOnASlotWithoutASurfaceChangeNothing)
+{
+    const int pict = ovDraw::LoadObject("pict.bmp", 2);
+    EXPECT_EQ(ovDraw::LoadObject("none.bmp", 2), 0);  // slot 5: a name, no surface
+    for (int empty : {5, 600}) {
+        SCOPED_TRACE(empty);
+        EXPECT_EQ(ovDraw::SetKey(empty, RGB(0, 255, 0)), DDERR_INVALIDOBJECT);
+        EXPECT_EQ(ovDraw::SetCornerKey(empty), DDERR_INVALIDOBJECT);
+        EXPECT_EQ(ovDraw::CopyKey(empty, pict), DDERR_INVALIDOBJECT);
+        EXPECT_EQ(ovDraw::CopyKey(pict, empty), DDERR_INVALIDOBJECT);
+        EXPECT_EQ(ovDraw::Objects[empty].colorKey, 0);
+    }
+    EXPECT_EQ(KeyOf(pict), 0u);
+}
+
 TEST_F(ObjectTest, RestoreAllReloadsFileObjectsWithTheirOwnKeys)
 {
     ovDraw::SetDefaultKey(RGB(0, 255, 0));

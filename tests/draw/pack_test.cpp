@@ -390,11 +390,12 @@ TEST_F(PackTest, ConvertSkipsFilesItCannotRead)
     EXPECT_EQ(ReadFileBytes("g.pak"), Entry(1, 1, "A.BMP", {0x7FFF}) + Entry(1, 1, "C.BMP", {0x7C00}));
     for (int i = 4; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');  // every object given back
 
-    // A surface whose DC cannot be had is skipped, not stored as white.
+    // A surface whose DC cannot be had is skipped, not stored as white (with
+    // every GetDC failing, loading the bitmap already fails and says so).
     hl::FailDisplayStep(ovPlatform::DisplayStep::GetDC, 0, DDERR_GENERIC);
     hl::ClearBoxes();
     EXPECT_EQ(ovDraw::Convert("g.pak", "", 1), 1);
-    EXPECT_EQ(LastBoxText().rfind(ErrorText("ovDraw::Convert", dt::kBmpUnreadable), 0), 0u);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::LoadObject", dt::kBmpUnreadable));
     EXPECT_TRUE(ReadFileBytes("g.pak").empty());
     for (int i = 4; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');
 }

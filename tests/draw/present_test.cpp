@@ -4,6 +4,7 @@
 #include "input/input.h"
 #include "platform/window.h"
 #include "tests/draw/draw_fixture.h"
+#include "tests/support/image_compare.h"
 
 #include <cstdint>
 
@@ -20,7 +21,29 @@ int TileSheet()
     return DrawTest::MakeObject(640, 48, [](int x, int) { return static_cast<std::uint16_t>(x / 64 + 1); });
 }
 
-TEST_F(DrawTest, FadeOutDrawsCellsZeroToNineOnTenFlipsThenNothing)
+class PresentTest : public DrawTest {
+protected:
+    void StartScroller()
+    {
+        // A 180 x 1000 picture whose pixel is its row + 1, transparent in column 0;
+        // a 64 x 48 tile of 0x00AA.
+        ovDraw::ScrollerPicture =
+            MakeObject(180, 1000, [](int x, int y) { return static_cast<std::uint16_t>(x == 0 ? 0 : y + 1); });
+        ovDraw::ScrollerTile = MakeObject(64, 48, [](int, int) { return std::uint16_t{0x00AA}; });
+        ovDraw::ScrollLimit = 1000;
+        ovDraw::ToggleScroller();
+        ASSERT_EQ(ovDraw::ScrollerMode, 1);
+    }
+    // Flips with the key held for seconds, at 10 frames per second.
+    void Hold(int key, int seconds)
+    {
+        ovInput::ScrollerKey = key;
+        ovSystem::FrameDelta = 0.1f;
+        for (int n = 0; n < seconds * 10; ++n) ovDraw::Flip();
+    }
+};
+
+TEST_F(PresentTest, FadeOutDrawsCellsZeroToNineOnTenFlipsThenNothing)
 {
     ovDraw::TransitionImage = TileSheet();
     ovDraw::FadeOut();
@@ -43,7 +66,7 @@ TEST_F(DrawTest, FadeOutDrawsCellsZeroToNineOnTenFlipsThenNothing)
     EXPECT_EQ(At(0, 0), kMark);
 }
 
-TEST_F(DrawTest, FadeInDrawsCellsNineToZero)
+TEST_F(PresentTest, FadeInDrawsCellsNineToZero)
 {
     ovDraw::TransitionImage = TileSheet();
     ovDraw::FadeIn();
@@ -58,39 +81,18 @@ TEST_F(DrawTest, FadeInDrawsCellsNineToZero)
     EXPECT_EQ(ovDraw::TransitionDirection, 0);
 }
 
-class ScrollerTest : public DrawTest {
-protected:
-    void SetUp() override
-    {
-        DrawTest::SetUp();
-        // A 180 x 1000 picture whose pixel is its row + 1, transparent in column 0;
-        // a 64 x 48 tile of 0x00AA.
-        ovDraw::ScrollerPicture =
-            MakeObject(180, 1000, [](int x, int y) { return static_cast<std::uint16_t>(x == 0 ? 0 : y + 1); });
-        ovDraw::ScrollerTile = MakeObject(64, 48, [](int, int) { return std::uint16_t{0x00AA}; });
-        ovDraw::ScrollLimit = 1000;
-        ovDraw::ToggleScroller();
-        ASSERT_EQ(ovDraw::ScrollerMode, 1);
-    }
-    // Flips with the key held for seconds, at 10 frames per second.
-    void Hold(int key, int seconds)
-    {
-        ovInput::ScrollerKey = key;
-        ovSystem::FrameDelta = 0.1f;
-        for (int n = 0; n < seconds * 10; ++n) ovDraw::Flip();
-    }
-};
-
-TEST_F(ScrollerTest, DownStopsAtTheLimitLessTheClipHeightAndUpAtZero)
+TEST_F(PresentTest, DownStopsAtTheLimitLessTheClipHeightAndUpAtZero)
 {
+    StartScroller();
     Hold(VK_DOWN, 10);
     EXPECT_FLOAT_EQ(ovDraw::ScrollPosition, 640.0f);  // 1000 - 360
     Hold(VK_UP, 10);
     EXPECT_FLOAT_EQ(ovDraw::ScrollPosition, 0.0f);
 }
 
-TEST_F(ScrollerTest, RightAndLeftMoveThreeTimesAsFast)
+TEST_F(PresentTest, RightAndLeftMoveThreeTimesAsFast)
 {
+    StartScroller();
     Hold(VK_DOWN, 1);
     const float down = ovDraw::ScrollPosition;
     EXPECT_NEAR(down, 100.0f, 0.01f);
@@ -102,17 +104,38 @@ TEST_F(ScrollerTest, RightAndLeftMoveThreeTimesAsFast)
     EXPECT_NEAR(ovDraw::ScrollPosition, down, 0.05f);
 }
 
-TEST_F(ScrollerTest, ThePictureShowsFromTheScrollPositionOverTheDriftingTiles)
+TEST_F(PresentTest, APictureShorterThanTheClipStaysAtZeroAndIsDrawn)
 {
+    StartScroller();
+    ovDraw::ReleaseObject(ovDraw::ScrollerPicture);
+    ovDraw::ScrollerPicture =
+        MakeObject(180, 100, [](int x, int y) { return static_cast<std::uint16_t>(x == 0 ? 0 : y + 1); });
+    ovDraw::ScrollLimit = 100;
+    for (int key : {VK_DOWN, VK_UP, VK_RIGHT}) {
+        SCOPED_TRACE(key);
+        Hold(key, 1);
+        EXPECT_FLOAT_EQ(ovDraw::ScrollPosition, 0.0f);
+        Paint(kMark);
+        ovDraw::Flip();
+        auto shot = Shot();
+        EXPECT_EQ(shot.At(5, 0), 1u);
+        EXPECT_EQ(shot.At(179, 99), 100u);
+    }
+}
+
+TEST_F(PresentTest, ThePictureShowsFromTheScrollPositionOverTheDriftingTiles)
+{
+    StartScroller();
     ovDraw::ScrollPosition = 250.0f;
     ovInput::ScrollerKey = 0;
     ovSystem::FrameDelta = 0.5f;
     Paint(kMark);
     ovDraw::Flip();
     auto shot = Shot();
-    EXPECT_EQ(shot.At(5, 0), 251u);
-    EXPECT_EQ(shot.At(179, 359), 610u);
-    EXPECT_EQ(shot.At(0, 100), 0x00AAu);  // the key shows the background
+    // Row y shows picture row 250 + y; its keyed column 0 shows the tiles.
+    EXPECT_TRUE(ovtest::SameImage(shot, ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) {
+        return x == 0 ? 0x00AAu : static_cast<std::uint32_t>(251 + y);
+    }), "full"));
     EXPECT_FLOAT_EQ(ovDraw::TileDriftX, -5.0f);
     EXPECT_FLOAT_EQ(ovDraw::TileDriftY, -5.0f);
 
@@ -128,21 +151,22 @@ TEST_F(ScrollerTest, ThePictureShowsFromTheScrollPositionOverTheDriftingTiles)
     Paint(kMark);
     ovDraw::Flip();
     shot = Shot();
-    EXPECT_EQ(shot.At(25, 30), 251u);
-    EXPECT_EQ(shot.At(25, 129), 350u);
-    EXPECT_EQ(shot.At(25, 130), kMark);
+    EXPECT_TRUE(ovtest::SameImage(shot, ovtest::MakeImage(180, 360, shot.layout, [](int x, int y) {
+        if (x < 20 || x >= 100 || y < 30 || y >= 130) return std::uint32_t{kMark};
+        return x == 20 ? 0x00AAu : static_cast<std::uint32_t>(251 + y - 30);
+    }), "clipped"));
 
     ovDraw::ToggleScroller();
     EXPECT_EQ(ovDraw::ScrollerMode, 0);
 }
 
-TEST(Scroller, ToggleBeforeAnyLoadLeavesItOff)
+TEST_F(PresentTest, ToggleBeforeAnyLoadLeavesItOff)
 {
     ovDraw::ToggleScroller();
     EXPECT_EQ(ovDraw::ScrollerMode, 0);
 }
 
-TEST_F(DrawTest, FlipWaitsForTheVerticalBlankOnlyWhenAskedAndPresentsTheBackBuffer)
+TEST_F(PresentTest, FlipWaitsForTheVerticalBlankOnlyWhenAskedAndPresentsTheBackBuffer)
 {
     Paint(0x0F0F);
     ovDraw::FillRect(179, 359, 180, 360, 0xF00F);
@@ -165,7 +189,7 @@ TEST_F(DrawTest, FlipWaitsForTheVerticalBlankOnlyWhenAskedAndPresentsTheBackBuff
     EXPECT_EQ(hl::Now(), before);
 }
 
-TEST_F(DrawTest, FlipAfterALostSurfaceRestoresAndPresentsTheNextFrame)
+TEST_F(PresentTest, FlipAfterALostSurfaceRestoresAndPresentsTheNextFrame)
 {
     ovDraw::SetVSync(0);
     hl::LoseAllSurfaces();

@@ -85,6 +85,25 @@ TEST_F(DisplayTest, WindowedStartUpMakesEverythingAndBindsTheWindow)
     EXPECT_EQ(hl::ReleasedDevices(), (std::vector<int>{0, 0}));
 }
 
+TEST_F(DisplayTest, StartUpResetsMidiAndMeasuresTheJoysticks)
+{
+    ovSound::MidiOpen = 1;
+    ovSound::MidiRepeat = 0;
+    hl::JoystickInput stick;
+    stick.x = 40000;
+    stick.y = 20000;
+    hl::SetJoystick(0, stick);
+    ovInput::Joysticks[1].buttonSpeed = 5.0f;
+    ASSERT_EQ(ovDraw::Screen(-1, 5, 1), 1);
+    EXPECT_EQ(ovSound::MidiOpen, 0);
+    EXPECT_EQ(ovSound::MidiRepeat, 1);
+    EXPECT_EQ(hl::JoystickConfigChanges(), 1u);
+    EXPECT_EQ(ovInput::JoystickCentreX[0], 40000);
+    EXPECT_EQ(ovInput::JoystickCentreY[0], 20000);
+    EXPECT_EQ(ovInput::JoystickCentreX[1], 0);  // absent
+    EXPECT_EQ(ovInput::Joysticks[1].buttonSpeed, 0.0f);
+}
+
 TEST_F(DisplayTest, PixelFormatOfTheBackBuffer)
 {
     struct Case {

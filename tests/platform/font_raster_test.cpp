@@ -76,7 +76,27 @@ std::vector<fonts::TextChar> Decode(const char* text)
 
 }  // namespace
 
-TEST(FontRaster, StandardFacesAreTheJapaneseFaces)
+// One fixture for the file: the cases of machines with fewer fonts run in a
+// fresh process (a death test), hence the thread-safe death test style.
+class FontRaster : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    static std::string WriteConfig(const std::string& dir)
+    {
+        std::string root = ::testing::TempDir() + "ovfonts_" + std::to_string(::getpid());
+        std::filesystem::create_directories(root + "/cache");
+        std::string path = root + "/fonts.conf";
+        std::ofstream out(path);
+        out << "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+        if (!dir.empty()) out << "<dir>" << dir << "</dir>\n";
+        out << "<cachedir>" << root << "/cache</cachedir>\n";
+        // The machine's rules (generic families and the like), without its font folders.
+        out << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
+        return path;
+    }
+};
+
+TEST_F(FontRaster, StandardFacesAreTheJapaneseFaces)
 {
     fonts::FontRef mincho = fonts::OpenFont(Spec(kStandardMincho, 12));
     fonts::FontRef gothic = fonts::OpenFont(Spec(kStandardGothic, 12));
@@ -93,7 +113,7 @@ TEST(FontRaster, StandardFacesAreTheJapaneseFaces)
     for (const auto& c : chars) EXPECT_EQ(fonts::GetGlyph(*gothic, c.cp).advance, first);
 }
 
-TEST(FontRaster, PositiveHeightIsTheCellNegativeTheCharacter)
+TEST_F(FontRaster, PositiveHeightIsTheCellNegativeTheCharacter)
 {
     for (int h : {9, 12, 16, 24, 40}) {
         const fonts::Metrics& cell = fonts::GetMetrics(*fonts::OpenFont(Spec(kStandardGothic, h)));
@@ -113,7 +133,7 @@ TEST(FontRaster, PositiveHeightIsTheCellNegativeTheCharacter)
     EXPECT_GT(fonts::GetGlyph(*stretched, U'A').advance, fonts::GetGlyph(*normal, U'A').advance);
 }
 
-TEST(FontRaster, GlyphsAreBinaryAndLeaveTheRestAlone)
+TEST_F(FontRaster, GlyphsAreBinaryAndLeaveTheRestAlone)
 {
     fonts::FontRef font = fonts::OpenFont(Spec(kStandardGothic, 12));
     Canvas c = Render(*font, kFortuneLine, 3, 4);
@@ -132,7 +152,7 @@ TEST(FontRaster, GlyphsAreBinaryAndLeaveTheRestAlone)
         for (std::uint8_t bit : fonts::GetGlyph(*font, ch.cp).bits) EXPECT_LE(bit, 1);
 }
 
-TEST(FontRaster, RealisedFontsAndGlyphsAreCached)
+TEST_F(FontRaster, RealisedFontsAndGlyphsAreCached)
 {
     fonts::FontRef a = fonts::OpenFont(Spec(kStandardGothic, 12));
     fonts::FontRef b = fonts::OpenFont(Spec(kStandardGothic, 12));
@@ -149,7 +169,7 @@ TEST(FontRaster, RealisedFontsAndGlyphsAreCached)
     EXPECT_EQ(edge.Count(1) + edge.Count(0xAA), 400);
 }
 
-TEST(FontRaster, SyntheticBoldAndItalic)
+TEST_F(FontRaster, SyntheticBoldAndItalic)
 {
     fonts::FontRef regular = fonts::OpenFont(Spec(kStandardGothic, 16));
     fonts::FontRef bold = fonts::OpenFont(Spec(kStandardGothic, 16, 700));
@@ -173,7 +193,7 @@ TEST(FontRaster, SyntheticBoldAndItalic)
     EXPECT_EQ(fonts::GetMetrics(*fonts::OpenFont(Spec(kStandardGothic, 16, 0))).weight, 400);
 }
 
-TEST(FontRaster, EscapementTurnsTheTextCounterClockwise)
+TEST_F(FontRaster, EscapementTurnsTheTextCounterClockwise)
 {
     fonts::FontRef upright = fonts::OpenFont(Spec(kStandardGothic, 16));
     fonts::FontRef turned = fonts::OpenFont(Spec(kStandardGothic, 16, 400, false, 900));
@@ -192,7 +212,7 @@ TEST(FontRaster, EscapementTurnsTheTextCounterClockwise)
     EXPECT_NEAR(q.y[1], 52.0, 1e-9);
 }
 
-TEST(FontRaster, UnderlineRunsUnderTheWholeText)
+TEST_F(FontRaster, UnderlineRunsUnderTheWholeText)
 {
     fonts::FontSpec s = Spec(kStandardGothic, 16);
     s.underline = true;
@@ -207,7 +227,7 @@ TEST(FontRaster, UnderlineRunsUnderTheWholeText)
     EXPECT_NE(c.At(10 + width, row), 1);
 }
 
-TEST(FontRaster, UnknownFaceFallsBackToAJapaneseFace)
+TEST_F(FontRaster, UnknownFaceFallsBackToAJapaneseFace)
 {
     fonts::FontRef font = fonts::OpenFont(Spec("NoSuchFaceAnywhere", 12));
     EXPECT_TRUE(fonts::GetMetrics(*font).hasFace);
@@ -216,7 +236,7 @@ TEST(FontRaster, UnknownFaceFallsBackToAJapaneseFace)
     EXPECT_GT(c.Count(1), 100) << "the kanji come from a face that has them";
 }
 
-TEST(FontRaster, DecodesShiftJis)
+TEST_F(FontRaster, DecodesShiftJis)
 {
     std::vector<fonts::TextChar> chars = Decode("A\x8A\xBF\xB1");  // A漢ｱ
     ASSERT_EQ(chars.size(), 3u);
@@ -233,7 +253,7 @@ TEST(FontRaster, DecodesShiftJis)
     EXPECT_EQ(chars[0].bytes, 2);
 }
 
-TEST(FontRaster, BreaksLines)
+TEST_F(FontRaster, BreaksLines)
 {
     fonts::FontRef font = fonts::OpenFont(Spec(kStandardGothic, 12));
     int a = fonts::GetGlyph(*font, U'a').advance;       // single-byte: half width
@@ -277,7 +297,7 @@ TEST(FontRaster, BreaksLines)
     }
 }
 
-TEST(FontRaster, ListsEachFamilyOnceWithItsCharacterSet)
+TEST_F(FontRaster, ListsEachFamilyOnceWithItsCharacterSet)
 {
     std::vector<fonts::FamilyInfo> families = fonts::ListFamilies();
     ASSERT_GE(families.size(), 3u);
@@ -301,25 +321,7 @@ TEST(FontRaster, ListsEachFamilyOnceWithItsCharacterSet)
 
 // Machines with fewer fonts: run in a fresh process whose fontconfig sees
 // only the folders given (none at all, or no Japanese faces).
-class FontRasterMachine : public ::testing::Test {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-    static std::string WriteConfig(const std::string& dir)
-    {
-        std::string root = ::testing::TempDir() + "ovfonts_" + std::to_string(::getpid());
-        std::filesystem::create_directories(root + "/cache");
-        std::string path = root + "/fonts.conf";
-        std::ofstream out(path);
-        out << "<?xml version=\"1.0\"?>\n<fontconfig>\n";
-        if (!dir.empty()) out << "<dir>" << dir << "</dir>\n";
-        out << "<cachedir>" << root << "/cache</cachedir>\n";
-        // The machine's rules (generic families and the like), without its font folders.
-        out << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
-        return path;
-    }
-};
-
-TEST_F(FontRasterMachine, NoFontsAtAllDrawsNothing)
+TEST_F(FontRaster, NoFontsAtAllDrawsNothing)
 {
     EXPECT_EXIT(
         {
@@ -334,7 +336,7 @@ TEST_F(FontRasterMachine, NoFontsAtAllDrawsNothing)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(FontRasterMachine, WithoutJapaneseFacesTheBestFaceStillDraws)
+TEST_F(FontRaster, WithoutJapaneseFacesTheBestFaceStillDraws)
 {
     const char* dejavu = "/usr/share/fonts/truetype/dejavu";
     if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "no DejaVu fonts here";

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace hl = ovPlatform::headless;
-using ovtest::HeadlessTest;
+class SurfaceTest : public ovtest::HeadlessTest {};
 
 namespace {
 
@@ -37,7 +37,7 @@ void Fill(IDirectDrawSurface* s, DWORD value, RECT* rect = nullptr)
 
 }  // namespace
 
-TEST_F(HeadlessTest, BlitsCopyKeyScaleAndFillAtEveryDepth)
+TEST_F(SurfaceTest, BlitsCopyKeyScaleAndFillAtEveryDepth)
 {
     for (int depth : {16, 15, 24, 32}) {
         SCOPED_TRACE(depth);
@@ -108,7 +108,7 @@ TEST_F(HeadlessTest, BlitsCopyKeyScaleAndFillAtEveryDepth)
     }
 }
 
-TEST_F(HeadlessTest, GdiPixelsConvertAndShrinkingAndsThePixels)
+TEST_F(SurfaceTest, GdiPixelsConvertAndShrinkingAndsThePixels)
 {
     hl::SetDesktopDepth(15);
     IDirectDraw* dd = nullptr;
@@ -154,7 +154,7 @@ TEST_F(HeadlessTest, GdiPixelsConvertAndShrinkingAndsThePixels)
     dd->Release();
 }
 
-TEST_F(HeadlessTest, SixtyRefreshWaitsAreOneSecond)
+TEST_F(SurfaceTest, SixtyRefreshWaitsAreOneSecond)
 {
     IDirectDraw* dd = nullptr;
     ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);

@@ -12,6 +12,8 @@ using namespace ovtest;
 namespace hl = ovPlatform::headless;
 namespace st = ovSound::texts;
 
+class SoundObjectsTest : public SoundTest {};
+
 namespace {
 
 double Rms(const std::vector<std::int16_t>& s, int channel, int channels, std::size_t from = 0)
@@ -31,7 +33,7 @@ bool Playing(int index, int copy)
 
 }  // namespace
 
-TEST_F(SoundTest, MixCountsFromMinusTenToTenAreAcceptedAndElevenIsRefused)
+TEST_F(SoundObjectsTest, MixCountsFromMinusTenToTenAreAcceptedAndElevenIsRefused)
 {
     WriteShort("a.wav");
     for (int mix = -11; mix <= 11; ++mix) {
@@ -56,7 +58,7 @@ TEST_F(SoundTest, MixCountsFromMinusTenToTenAreAcceptedAndElevenIsRefused)
     }
 }
 
-TEST_F(SoundTest, TableLimitNamesAndMissingResources)
+TEST_F(SoundObjectsTest, TableLimitNamesAndMissingResources)
 {
     WriteShort("a.wav");
     for (int i = 0; i < ov::MAX_SOUNDS; ++i) ASSERT_EQ(ovSound::LoadObject("a.wav", 1), i);
@@ -81,7 +83,7 @@ TEST_F(SoundTest, TableLimitNamesAndMissingResources)
     EXPECT_EQ(LastBox(), Report("ovSound::LoadObject", st::kWaveResourceMissing));
 }
 
-TEST_F(SoundTest, WaveResourcesLoadWhenNoFileHasTheName)
+TEST_F(SoundObjectsTest, WaveResourcesLoadWhenNoFileHasTheName)
 {
     static const std::vector<std::uint8_t> image = Wave(1, 11025, 8, std::vector<std::uint8_t>(1000, 0x90));
     static const std::vector<std::uint8_t> shortImage(30, 0);
@@ -98,7 +100,7 @@ TEST_F(SoundTest, WaveResourcesLoadWhenNoFileHasTheName)
     ovPlatform::SetResourceTable(nullptr, 0);
 }
 
-TEST_F(SoundTest, RotationVisitsCopiesInTurnAndAGivenCopyLeavesIt)
+TEST_F(SoundObjectsTest, RotationVisitsCopiesInTurnAndAGivenCopyLeavesIt)
 {
     WriteShort("a.wav", 22050);
     int i = ovSound::LoadObject("a.wav", 3);
@@ -116,7 +118,7 @@ TEST_F(SoundTest, RotationVisitsCopiesInTurnAndAGivenCopyLeavesIt)
     EXPECT_FALSE(Playing(i, 1));
 }
 
-TEST_F(SoundTest, SettingsAreClampedAndSelectorsPickCopies)
+TEST_F(SoundObjectsTest, SettingsAreClampedAndSelectorsPickCopies)
 {
     WriteShort("a.wav");
     int i = ovSound::LoadObject("a.wav", 3);
@@ -154,7 +156,7 @@ TEST_F(SoundTest, SettingsAreClampedAndSelectorsPickCopies)
     EXPECT_EQ(o.copies[2].pan, 10000);
 }
 
-TEST_F(SoundTest, PauseTwiceResumesWhereItStoppedLoopedAfterPlayLoop)
+TEST_F(SoundObjectsTest, PauseTwiceResumesWhereItStoppedLoopedAfterPlayLoop)
 {
     WriteShort("a.wav", 22050);  // one second
     int i = ovSound::LoadObject("a.wav", 1);
@@ -178,7 +180,7 @@ TEST_F(SoundTest, PauseTwiceResumesWhereItStoppedLoopedAfterPlayLoop)
     EXPECT_EQ(status, DSBSTATUS_PLAYING);
 }
 
-TEST_F(SoundTest, EchoSoundsFourCopiesStepByStepQuieter)
+TEST_F(SoundObjectsTest, EchoSoundsFourCopiesStepByStepQuieter)
 {
     WriteShort("a.wav", 22050);
     int i = ovSound::LoadObject("a.wav", 4);
@@ -210,7 +212,7 @@ TEST_F(SoundTest, EchoSoundsFourCopiesStepByStepQuieter)
     for (int c = 0; c < 4; ++c) EXPECT_FALSE(Playing(i, c));
 }
 
-TEST_F(SoundTest, SelectFormatChangesTheOutputAndReloadsInPlace)
+TEST_F(SoundObjectsTest, SelectFormatChangesTheOutputAndReloadsInPlace)
 {
     WriteShort("a.wav");
     int i = ovSound::LoadObject("a.wav", 2);
@@ -240,31 +242,20 @@ TEST_F(SoundTest, SelectFormatChangesTheOutputAndReloadsInPlace)
     EXPECT_EQ(LastBox(), Report("ovSound::SelectFormat", st::kFormatNotChanged));
 }
 
-class PriorityRefusedTest : public SoundTest {
-    bool OpenDevice() override
-    {
-        hl::RefusePriorityLevel(true);
-        return true;
-    }
-};
-
-TEST_F(PriorityRefusedTest, SelectFormatFailsUnderTheNormalLevel)
+TEST_F(SoundObjectsTest, SelectFormatFailsUnderTheNormalLevel)
 {
+    ovSound::Close();
+    hl::RefusePriorityLevel(true);
+    ASSERT_EQ(ovSound::Open(), 1);
     EXPECT_EQ(ovSound::SelectFormat(2, 22, 16), 0);
     EXPECT_EQ(LastBox(), Report("ovSound::SelectFormat", st::kFormatNotChanged));
     EXPECT_EQ(hl::AudioOutput().rate, 44100);
 }
 
-class NoDeviceTest : public SoundTest {
-    bool OpenDevice() override
-    {
-        hl::SetAudioDevicePresent(false);
-        return false;
-    }
-};
-
-TEST_F(NoDeviceTest, WithoutADeviceSoundIsUnavailableAndSilent)
+TEST_F(SoundObjectsTest, WithoutADeviceSoundIsUnavailableAndSilent)
 {
+    ovSound::Close();
+    hl::SetAudioDevicePresent(false);
     WriteShort("a.wav");
     EXPECT_EQ(ovSound::Open(), 0);
     EXPECT_EQ(ovSound::SoundAvailable, 0);
@@ -277,7 +268,7 @@ TEST_F(NoDeviceTest, WithoutADeviceSoundIsUnavailableAndSilent)
     EXPECT_EQ(BoxCount(), 0u);
 }
 
-TEST_F(SoundTest, BufferCreationFailureLeavesTheTableAsItWas)
+TEST_F(SoundObjectsTest, BufferCreationFailureLeavesTheTableAsItWas)
 {
     WriteShort("a.wav");
     hl::LimitSoundBuffers(2);
@@ -289,7 +280,7 @@ TEST_F(SoundTest, BufferCreationFailureLeavesTheTableAsItWas)
     for (const auto& c : o.copies) EXPECT_EQ(c.buffer, nullptr);
 }
 
-TEST_F(SoundTest, PlaySystemPlaysTheFileAndReloadsTheObjects)
+TEST_F(SoundObjectsTest, PlaySystemPlaysTheFileAndReloadsTheObjects)
 {
     WriteShort("a.wav", 22050);
     int i = ovSound::LoadObject("a.wav", 1);
@@ -307,7 +298,7 @@ TEST_F(SoundTest, PlaySystemPlaysTheFileAndReloadsTheObjects)
 
 // * * * The mixed output * * *
 
-TEST_F(SoundTest, VolumeMinusThousandIsTenDecibelsDown)
+TEST_F(SoundObjectsTest, VolumeMinusThousandIsTenDecibelsDown)
 {
     Write("a.wav", Wave(1, 44100, 16, Constant16(44100, 10000)));
     int i = ovSound::LoadObject("a.wav", 2);
@@ -321,7 +312,7 @@ TEST_F(SoundTest, VolumeMinusThousandIsTenDecibelsDown)
     EXPECT_NEAR(20 * std::log10(down / full), -10.0, 0.05);
 }
 
-TEST_F(SoundTest, PanFullLeftSilencesTheRightChannel)
+TEST_F(SoundObjectsTest, PanFullLeftSilencesTheRightChannel)
 {
     Write("a.wav", Wave(1, 44100, 16, Constant16(44100, 8000)));
     int i = ovSound::LoadObject("a.wav", 1);
@@ -332,7 +323,7 @@ TEST_F(SoundTest, PanFullLeftSilencesTheRightChannel)
     EXPECT_EQ(Rms(out, 1, 2), 0.0);
 }
 
-TEST_F(SoundTest, DoublingTheFrequencyPlaysTheDataTwiceAsFast)
+TEST_F(SoundObjectsTest, DoublingTheFrequencyPlaysTheDataTwiceAsFast)
 {
     Write("a.wav", Wave(1, 22050, 16, Constant16(22050, 5000)));  // one second
     int i = ovSound::LoadObject("a.wav", 1);

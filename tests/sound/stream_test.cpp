@@ -5,6 +5,7 @@
 #include "sound/texts.h"
 
 #include <cstring>
+#include <random>
 
 using namespace ovtest;
 namespace hl = ovPlatform::headless;
@@ -232,4 +233,76 @@ TEST_F(StreamTest, AMissingPackFileIsReported)
     EXPECT_EQ(ovSound::Streaming(), 0);
     EXPECT_EQ(LastBox(), Report("ovSound::Streaming", ovSound::texts::kNoPackFile));
     EXPECT_EQ(ovSound::LoadStream("SEVEN.WAV", 0), -1);
+}
+
+// What the device plays, against the data: the output runs at the data's own
+// rate and format (1000 frames a second), so each output frame is one data
+// frame, read back as 16-bit values. Noise data makes a chunk written at the
+// wrong place or a frame too early or late show at once; lengths that are no
+// multiple of a chunk exercise the split of the rest into two halves.
+TEST_F(StreamTest, PlayedOutputIsTheDataAcrossRefillsLoopsAndTheEnd)
+{
+    struct Case {
+        const char* what;
+        int channels, bits;
+        int frames;      // of data, over 5 seconds so it streams
+        int loopOffset;  // in bytes
+        bool loop;
+    };
+    const Case cases[] = {
+        {"8-bit mono played once", 1, 8, 7003, 0, false},
+        {"16-bit stereo played once", 2, 16, 6101, 0, false},
+        {"played once with a loop offset in the last two seconds", 1, 8, 7003, 6500, false},
+        {"looped from its start", 1, 8, 5003, 0, true},
+        {"looped from an offset", 2, 16, 6101, 4 * 1234, true},
+        {"looped from an offset in the last chunk", 1, 8, 7003, 6900, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int frameBytes = c.channels * c.bits / 8;
+        std::mt19937 rng(static_cast<unsigned>(c.frames + c.loopOffset));
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(c.frames) * frameBytes);
+        for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+        Write("NOISE.WAV", Wave(c.channels, kRate, c.bits, data));
+        ovSound::Convert("MUSIC.PAK", "", 1);
+        ASSERT_EQ(ovSound::SelectFormat(c.channels, kRate, c.bits), 1);
+        ASSERT_EQ(hl::AudioOutput().rate, kRate);
+
+        // A data frame as the device reports it.
+        auto sample = [&](std::size_t frame, int channel) {
+            const std::size_t at = frame * frameBytes + static_cast<std::size_t>(channel) * (c.bits / 8);
+            if (c.bits == 8) return static_cast<std::int16_t>((data[at] - 128) * 256);
+            return static_cast<std::int16_t>(static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8)));
+        };
+        // The data, then the loop from its offset again and again, or silence.
+        const std::size_t loopFrame = static_cast<std::size_t>(c.loopOffset) / frameBytes;
+        const int seconds = 3 * c.frames / kRate;  // long enough for the end and two loops
+        std::vector<std::int16_t> expected;
+        for (std::size_t f = 0; expected.size() < static_cast<std::size_t>(seconds) * kRate * c.channels; ++f) {
+            std::size_t frame = f;
+            if (f >= static_cast<std::size_t>(c.frames)) {
+                frame = loopFrame + (f - c.frames) % (c.frames - loopFrame);
+            }
+            for (int ch = 0; ch < c.channels; ++ch)
+                expected.push_back(!c.loop && f >= static_cast<std::size_t>(c.frames) ? 0 : sample(frame, ch));
+        }
+
+        int i = ovSound::LoadStream("NOISE.WAV", c.loopOffset);
+        ASSERT_GE(i, 0);
+        if (c.loop) ovSound::PlayLoop(i, 0);
+        else ovSound::Play(i, 0);
+        std::vector<std::int16_t> played;
+        for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+            ASSERT_EQ(ovSound::Streaming(), 1);
+            std::vector<std::int16_t> part = hl::RenderAudio(100);
+            played.insert(played.end(), part.begin(), part.end());
+        }
+        ASSERT_EQ(played.size(), expected.size());
+        std::size_t k = 0;
+        while (k < played.size() && played[k] == expected[k]) ++k;
+        EXPECT_EQ(k, played.size()) << "first difference at output frame " << k / c.channels << " (data "
+                                    << c.frames << " frames): played " << played[k] << ", expected " << expected[k];
+        EXPECT_EQ(Playing(i), c.loop);
+        ovSound::ReleaseObject(i);
+    }
 }

@@ -5,6 +5,8 @@
 #include "sound/texts.h"
 
 using namespace ovtest;
+
+class WavePackTest : public SoundTest {};
 namespace st = ovSound::texts;
 
 namespace {
@@ -110,7 +112,7 @@ std::vector<std::uint8_t> Format18(int channels, int rate, int bits)
 
 }  // namespace
 
-TEST_F(SoundTest, ReadWaveTakesSoundFilesAndRefusesDamagedOnes)
+TEST_F(WavePackTest, ReadWaveTakesSoundFilesAndRefusesDamagedOnes)
 {
     for (const WaveCase& c : WaveCases()) {
         SCOPED_TRACE(c.what);
@@ -138,7 +140,7 @@ TEST_F(SoundTest, ReadWaveTakesSoundFilesAndRefusesDamagedOnes)
     }
 }
 
-TEST_F(SoundTest, PackEntriesAreFoundByUpperCaseNameOnly)
+TEST_F(WavePackTest, PackEntriesAreFoundByUpperCaseNameOnly)
 {
     WriteShort("sounds/jingle.wav");
     WriteShort("sounds/Bell.WAV");
@@ -164,7 +166,7 @@ TEST_F(SoundTest, PackEntriesAreFoundByUpperCaseNameOnly)
     EXPECT_EQ(std::filesystem::file_size(dir / "SE.PAK"), size);
 }
 
-TEST_F(SoundTest, PackFailuresAreReported)
+TEST_F(WavePackTest, PackFailuresAreReported)
 {
     EXPECT_EQ(ovSound::LoadPack("A.WAV", 1), -1);
     EXPECT_EQ(LastBox(), Report("ovSound::LoadPack", st::kNoPackFile));
@@ -185,7 +187,7 @@ TEST_F(SoundTest, PackFailuresAreReported)
     EXPECT_EQ(ovSound::SoundObjects[0].inUse, 0);
 }
 
-TEST_F(SoundTest, ScannerStepsOverNonPcmEntriesAndRefusesAbsurdSizes)
+TEST_F(WavePackTest, ScannerStepsOverNonPcmEntriesAndRefusesAbsurdSizes)
 {
     std::vector<std::uint8_t> pack;
     auto wide = Format18(1, 8000, 8);

@@ -1,7 +1,9 @@
 // tests/support/program.h - running the real shell on the headless backend.
 //
-// A test starts the headless backend (HeadlessTest does it), installs an
-// application (its own hooks, or the toy's), scripts input per frame with
+// A test starts the headless backend (HeadlessTest does it; each test file
+// derives a suite of its own from it, such as ShellTest in shell_test.cpp,
+// so a filter picks one module), installs an application (its own hooks,
+// or the toy's), scripts input per frame with
 // ovPlatform::headless::SetFrameHook, and runs the engine's entry point to
 // the end with RunProgram. The frame hook must end the program (CloseBox, or
 // a key the application quits on) or the run stops after maxFrames frames.

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace hl = ovPlatform::headless;
-using ovtest::HeadlessTest;
+class TimingTest : public ovtest::HeadlessTest {};
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string ErrorText(const char* context) { return std::string(context) + " : "
 
 }  // namespace
 
-TEST(Random, SeedOneGivesTheKnownSequenceAndStaysInRange)
+TEST_F(TimingTest, SeedOneGivesTheKnownSequenceAndStaysInRange)
 {
     ovSystem::SeedRandom(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169};
@@ -32,7 +32,7 @@ TEST(Random, SeedOneGivesTheKnownSequenceAndStaysInRange)
     }
 }
 
-TEST_F(HeadlessTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
+TEST_F(TimingTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
 {
     struct Case {
         int slot;
@@ -62,38 +62,59 @@ TEST_F(HeadlessTest, WaitSlotsOutOfRangeShowTheBoxAndChangeNothing)
     EXPECT_EQ(hl::Boxes().size(), 1u);
 }
 
-TEST_F(HeadlessTest, WaitSlotDeadlinesCompareUnsignedAndWrap)
+TEST_F(TimingTest, WaitSlotDeadlinesExpireAfterTheirTimeAcrossTheWrap)
 {
     hl::SetTime(1000);
     ovSystem::SetWait(3, 0);
     EXPECT_EQ(ovSystem::CheckWait(3), 1);
 
-    ovSystem::SetWait(4, 50);
-    hl::Advance(49);
-    EXPECT_EQ(ovSystem::CheckWait(4), 0);
-    hl::Advance(1);
-    EXPECT_EQ(ovSystem::CheckWait(4), 1);
-
-    // A deadline past 2^32 is stored wrapped and reads as expired at once.
-    hl::SetTime(0xFFFFFFF0u);
-    ovSystem::SetWait(5, 0x20);
-    EXPECT_EQ(ovSystem::WaitSlots[5], 0x10u);
-    EXPECT_EQ(ovSystem::CheckWait(5), 1);
-    EXPECT_EQ(ovSystem::Wait(0x20), 0xFFFFFFF0u);  // the wrapped deadline has passed: no wait
+    struct Case {
+        DWORD start;
+        DWORD ms;
+    } cases[] = {{1000, 50}, {0xFFFFFFF0u, 0x20}, {0xFFFFFFFFu, 1}, {0xFFFFFFFFu - 49, 50}, {0x7FFFFFFFu, 0xFFFFFFF0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        hl::SetTime(c.start);
+        ovSystem::SetWait(4, c.ms);
+        EXPECT_EQ(ovSystem::WaitSlots[4], c.start + c.ms);  // stored wrapped
+        EXPECT_EQ(ovSystem::CheckWait(4), 0);
+        hl::Advance(c.ms - 1);
+        EXPECT_EQ(ovSystem::CheckWait(4), 0);
+        hl::Advance(1);
+        EXPECT_EQ(ovSystem::CheckWait(4), 1);
+        hl::Advance(10);  // and stays expired
+        EXPECT_EQ(ovSystem::CheckWait(4), 1);
+    }
 }
 
-TEST_F(HeadlessTest, DisarmedSlotExpiresOnlyAfter999999999Milliseconds)
+TEST_F(TimingTest, DisarmedSlotsNeverExpire)
 {
     ovSystem::Reset();
-    hl::SetTime(999999998u);
-    EXPECT_EQ(ovSystem::CheckWait(5), 0);
-    ovSystem::InitWait(5);
-    EXPECT_EQ(ovSystem::CheckWait(5), 0);
-    hl::SetTime(999999999u);
-    EXPECT_EQ(ovSystem::CheckWait(5), 1);
+    ovSystem::SetWait(6, 10);
+    ovSystem::InitWait(6);
+    for (DWORD now : {0u, 999999998u, 999999999u, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(now);
+        hl::SetTime(now);
+        EXPECT_EQ(ovSystem::CheckWait(5), 0);
+        EXPECT_EQ(ovSystem::CheckWait(6), 0);
+        EXPECT_EQ(ovSystem::WaitSlots[5], ovSystem::DISARMED);
+    }
 }
 
-TEST_F(HeadlessTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
+TEST_F(TimingTest, BlockingWaitsThatCrossTheWrapLastTheirTime)
+{
+    struct Case {
+        DWORD start;
+        DWORD ms;
+    } cases[] = {{0xFFFFFFFFu, 0}, {0xFFFFFFF0u, 15}, {0xFFFFFFF0u, 0x20}, {0xFFFFFFFEu, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        hl::SetTime(c.start);
+        EXPECT_EQ(ovSystem::Wait(c.ms), c.start + c.ms + 1);  // strictly after the time
+    }
+}
+
+TEST_F(TimingTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
 {
     hl::SetTime(500);
     ovSystem::FrameDelta = 0.5f;
@@ -104,7 +125,7 @@ TEST_F(HeadlessTest, BlockingWaitSpinsUntilTheClockPassesTheDeadline)
     EXPECT_EQ(ovSystem::Wait(30), 532u);
 }
 
-TEST_F(HeadlessTest, FrameTimeUsesTheUnsignedDifference)
+TEST_F(TimingTest, FrameTimeUsesTheUnsignedDifference)
 {
     hl::SetTime(0xFFFFFFFFu - 9);
     ovSystem::ResetFrameTime();
@@ -114,7 +135,7 @@ TEST_F(HeadlessTest, FrameTimeUsesTheUnsignedDifference)
     EXPECT_FLOAT_EQ(ovSystem::FrameDelta, 0.025f);
 }
 
-TEST_F(HeadlessTest, MessageAndQuestionFormatShowTheCursorAndReset)
+TEST_F(TimingTest, MessageAndQuestionFormatShowTheCursorAndReset)
 {
     ovSystem::CursorShown = 0;
     ShowCursor(FALSE);
@@ -158,7 +179,7 @@ TEST_F(HeadlessTest, MessageAndQuestionFormatShowTheCursorAndReset)
     EXPECT_FALSE(hl::IsCursorVisible());
 }
 
-TEST_F(HeadlessTest, LongTextsAreCutAtACharacterBoundary)
+TEST_F(TimingTest, LongTextsAreCutAtACharacterBoundary)
 {
     // 300 bytes of double-byte characters after one ASCII byte: a cut at 255
     // would split a character.
