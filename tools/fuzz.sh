@@ -35,7 +35,7 @@ targets() { ls "$out"/fuzz/fuzz_* | xargs -n1 basename; }
 # Fuzzing options common to every run: abort on the first finding, keep the
 # memory a malformed size could ask for within a bound, no stray files.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 common=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1)
 

@@ -61,6 +61,7 @@ test)
     ctest --test-dir build-ref -L headless -j "$jobs" --output-on-failure
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOV_WERROR=ON -DOV_SANITIZE=ON -DOV_BUILD_BENCHMARKS=OFF
     cmake --build build-asan -j "$jobs" --target ovtests ovexamples_tests
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"  # system libraries' own losses
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan -L headless -j "$jobs" --output-on-failure
     # A short soak of the toy under the sanitizers, leaks checked at exit

@@ -720,6 +720,14 @@ inline __attribute__((always_inline)) V LoadV(const void* p)
     return v;
 }
 
+// The three rows' window sums of channel c at windows i.. (one vector).
+template <class U32>
+inline __attribute__((always_inline)) U32 WindowSum(std::uint32_t* const* above, std::uint32_t* const* centre,
+                                                    std::uint32_t* const* lower, int c, long long i)
+{
+    return LoadV<U32>(above[c] + i) + LoadV<U32>(centre[c] + i) + LoadV<U32>(lower[c] + i);
+}
+
 // Window sums of one source row into sums[0..3] (red, green, blue, covered).
 template <class T>
 inline __attribute__((always_inline)) void SumRow16(const Layout& layout, const std::uint8_t* row, long long left,
@@ -780,21 +788,22 @@ inline __attribute__((always_inline)) void Reduce16(const Layout& layout, const 
         const int lower = hasBelow ? below : 3;
         std::uint16_t* out = reinterpret_cast<std::uint16_t*>(font.Row(dy + j)) + dx;
         const std::uint16_t* under = reinterpret_cast<const std::uint16_t*>(back.Row(dy + j)) + dx;
-        auto sum = [&](int c, long long i) {
-            return LoadV<U32>(slots[above][c] + i) + LoadV<U32>(slots[centre][c] + i) +
-                   LoadV<U32>(slots[lower][c] + i);
-        };
+        // (A plain function, not a lambda: GCC's debug build with the
+        // sanitizers passed the closure wrongly into an always-inline one.)
+        std::uint32_t* const* const rowAbove = slots[above];
+        std::uint32_t* const* const rowCentre = slots[centre];
+        std::uint32_t* const* const rowLower = slots[lower];
         long long i = 0;
         for (; i + T::L <= w; i += T::L) {
-            const U32 n = sum(3, i);
+            const U32 n = WindowSum<U32>(rowAbove, rowCentre, rowLower, 3, i);
             const U32 u = __builtin_convertvector(LoadV<U16>(under + i), U32);
             const U32 old = __builtin_convertvector(LoadV<U16>(out + i), U32);
             const U32 weight = (8 - n) & (n < 8);
-            U32 red = (sum(0, i) + max + weight * ((u >> rs) & max)) >> 3;
+            U32 red = (WindowSum<U32>(rowAbove, rowCentre, rowLower, 0, i) + max + weight * ((u >> rs) & max)) >> 3;
             red = red > max ? max : red;
-            U32 green = (sum(1, i) + max + weight * ((u >> gs) & max)) >> 3;
+            U32 green = (WindowSum<U32>(rowAbove, rowCentre, rowLower, 1, i) + max + weight * ((u >> gs) & max)) >> 3;
             green = green > max ? max : green;
-            U32 blue = (sum(2, i) + max + weight * ((u >> bs) & max)) >> 3;
+            U32 blue = (WindowSum<U32>(rowAbove, rowCentre, rowLower, 2, i) + max + weight * ((u >> bs) & max)) >> 3;
             blue = blue > max ? max : blue;
             const U32 packed = (red << rs) | (green << gs) | (blue << bs);
             const U16 result = __builtin_convertvector(n != 0 ? packed : old, U16);
