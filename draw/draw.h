@@ -134,4 +134,36 @@ void PutScanlines(int x, int y, int step, int object, int left, int top, int rig
 void PutJitter(int x, int y, int jitter, int object, int left, int top, int right, int bottom);
 void PutRoll(int x, int y, int direction, float speed, int object, int left, int top, int right, int bottom);
 
+// * * * GDI shapes on the back buffer * * *
+// Each call borrows the back buffer's device context, draws through GDI and
+// gives it back; GDI clips to the back buffer (Clip does not apply). Colours
+// are COLORREF 0x00BBGGRR. A line's end point itself is left undrawn (with
+// pens one pixel wide); fills cover the pixels whose centres lie inside, right
+// and bottom edges excluded. Pens are solid; a width of 1 or less is one
+// pixel, a width above MAX_PEN_WIDTH draws MAX_PEN_WIDTH wide. Each call makes
+// only the pen and brush it draws with and deletes them before it returns.
+// Result: the device context's release result (DD_OK) once drawn; GetDC's
+// failure when the context could not be had (nothing drawn);
+// DDERR_INVALIDPARAMS for a point list that cannot be drawn (nothing drawn,
+// the context not taken); DDERR_INVALIDOBJECT without a back buffer.
+
+inline constexpr int MAX_PEN_WIDTH = 4096;  // pixels; wider pens are narrowed to it
+inline constexpr int INVALID_PIXEL = -1;    // GetPixelRgb's r, g and b off the back buffer
+
+// r, g, b: 0..255 from the colour GetPixel reports at (x, y); all three
+// INVALID_PIXEL when (x, y) is off the back buffer or the context could not be had.
+void GetPixelRgb(int x, int y, int& r, int& g, int& b);
+HRESULT SetPixelColor(int x, int y, COLORREF colour);
+HRESULT Line(int x1, int y1, int x2, int y2, COLORREF colour, int width);  // (x2, y2) itself undrawn
+// Filled with fill, outlined with pen along its outermost pixels; right, bottom exclusive.
+HRESULT Box(int left, int top, int right, int bottom, COLORREF fill, COLORREF pen, int width);
+// Cubic Bezier curves: count is 1 + 3 x curves (at least 4), else DDERR_INVALIDPARAMS.
+HRESULT Bezier(const POINT* points, int count, COLORREF colour, int width);
+// The closed polygon (count >= 2, else DDERR_INVALIDPARAMS), filled by the
+// alternate rule. fillMode 0: outline only; 2: a diagonal cross hatch in the
+// colour whose gaps keep what was drawn before; any other: the same hatch
+// with its gaps in the background colour.
+HRESULT Poly(const POINT* points, int count, COLORREF colour, COLORREF background, int width, int fillMode);
+HRESULT Invert(int left, int top, int right, int bottom);  // every colour bit flipped; twice restores
+
 }  // namespace ovDraw
