@@ -20,6 +20,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "sound/sound.h"
 #include "system/system.h"
 
 #include <SDL.h>
@@ -59,6 +60,7 @@ void StopDisplay()
 {
     ovDraw::EndBufferText();
     ovDraw::detail::ReleaseFontDescription();
+    ovSound::Close();
     ovDraw::ReleaseScreen();
     ovPlatform::Stop();
 }

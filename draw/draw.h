@@ -118,6 +118,87 @@ int PutDarkRgb(int x, int y, int levelRed, int levelGreen, int levelBlue, int ob
                int bottom);
 int PutGrey(int x, int y, int object, int left, int top, int right, int bottom);
 
+// * * * Positional blend effects: the frame above, with rules that use the
+// pixel's place in the drawn rectangle or the pixels around it * * *
+// c and r count from the first drawn column and row; start and position are
+// used as unsigned 16-bit values. Results as for the blend effects above.
+
+// The source strengthens by one step (1/32, or one level) every interval
+// positions past start, along each row (vertical 0, restarting every row) or
+// down the rows (vertical != 0). Opacities outside 0.0..1.0 keep every channel
+// inside its field; levels are kept in 0..31.
+int PutAlphaRamp(int x, int y, float opacityRed, float opacityGreen, float opacityBlue, int vertical, int start,
+                 int interval, int object, int left, int top, int right, int bottom);
+int PutFadeRamp(int x, int y, int levelRed, int levelGreen, int levelBlue, int vertical, int start, int interval,
+                int object, int left, int top, int right, int bottom);
+// Keyed copy whose outline pixels average with the destination under their
+// transparent neighbours (inside the drawn rectangle).
+int PutSmooth(int x, int y, int object, int left, int top, int right, int bottom);
+// Each opaque pixel becomes the average of a size x size block of the source
+// (transparent pixels count as black), the block kept inside the drawn
+// rectangle. size is kept in 1..min(drawn width, drawn height, 45).
+int PutBlur(int x, int y, int size, int object, int left, int top, int right, int bottom);
+// The back buffer under each opaque pixel is fetched from up to 31 rows below,
+// by the source's red component less trunc(31 - strength * 31).
+int PutDisplace(int x, int y, float strength, int object, int left, int top, int right, int bottom);
+// Keyed copy with one column (mode 0 right, 1 left) or row (2 down, 3 up) of
+// the object repeated beyond it. Mode 0 sets right = display width - left and
+// mode 2 bottom = display height - top first, so a left (top) beyond half the
+// display draws nothing. Mode 1 also paints the drawn rows left of x, mode 3
+// the drawn columns above y, with the repeated pixels, black included, inside
+// the back buffer. position is kept inside the object. Other modes draw nothing.
+int PutSmear(int x, int y, int mode, int position, int object, int left, int top, int right, int bottom);
+// Every opaque pixel casts rays (directions: bits 0x40 up, 0x20 up-left, 0x80
+// up-right, 0x02 down, 0x01 down-left, 0x04 down-right, 0x08 left, 0x10 right)
+// whose light starts at (5-bit component >> shift) less a noise value and
+// falls by one per step, at most 30 points per ray, added with saturation
+// inside the clip rectangle. Shifts below 0 count as 0; 16 or more give no
+// light. drawSource != 0 also copies the pixel. Advances the glow noise cursor
+// once per opaque pixel.
+int PutGlow(int x, int y, int shiftRed, int shiftGreen, int shiftBlue, int directions, int drawSource, int object,
+            int left, int top, int right, int bottom);
+
+// * * * Rotated, scaled and warped drawing (16-bit back buffers) * * *
+// The rotations fill the destination rectangle left..right-1, top..bottom-1
+// (visible inside Clip) with the source rectangle turned counter-clockwise by
+// angle degrees (any angle; reduced to 0..359) about the rectangle's centre,
+// source pixels of value 0 left out. The Tile forms repeat the source,
+// mirrored about its zero point, and return 1 without drawing for an empty
+// source; the Zoom forms divide the turned offsets by the zoom, and a zoom
+// whose quotient is not a finite int gives no pixel there. RotatePlane's zoom
+// grows by its steps every row and it multiplies the 5-bit components by the
+// tints (each kept in 0..31). Source pixels outside the object are not read.
+// Result 1 done (also nothing visible or not a 16-bit display), 0 a surface is
+// missing or a lock failed.
+int Rotate(int left, int top, int right, int bottom, int angle, int object, int srcLeft, int srcTop, int srcRight,
+           int srcBottom);
+int RotateTile(int left, int top, int right, int bottom, int angle, int object, int srcLeft, int srcTop, int srcRight,
+               int srcBottom);
+int RotateZoom(int left, int top, int right, int bottom, int angle, float zoom, int object, int srcLeft, int srcTop,
+               int srcRight, int srcBottom);
+int RotateZoomTile(int left, int top, int right, int bottom, int angle, float zoom, int object, int srcLeft,
+                   int srcTop, int srcRight, int srcBottom);
+int RotatePlane(int left, int top, int right, int bottom, int angle, float zoomX, float zoomXStep, float zoomY,
+                float zoomYStep, float tintRed, float tintGreen, float tintBlue, int object, int srcLeft, int srcTop,
+                int srcRight, int srcBottom);
+// The clipped source drawn as a rippling height field seen at a slant, every
+// step-th column and row (step <= 0: nothing, result 1), no colour key.
+int PutRipple(int x, int y, int amplitude, int frequency, int step, float scale, float shear, int object, int left,
+              int top, int right, int bottom);
+// Builds the engine-wide warp map: for each of mapWidth x mapHeight positions
+// a texture coordinate (u from the angle about the centre, v a depth). Texture
+// sizes 1..32767 and a map of at most 640 x 480 entries (307,200) are built;
+// other sizes leave the previous map untouched. centreX, centreY or fov -1
+// pick the defaults (the middle; 8); metric 0..6 and depthMode 0..5 (others
+// act as 0); motion 1..4 moves the centre along the rows.
+void MakeWarpMap(int textureWidth, int textureHeight, int mapWidth, int mapHeight, int centreX, int centreY, int fov,
+                 int motion, int metric, int depthMode);
+// Draws the object as the texture through the warp map at (x, y), the map's
+// coordinates shifted by the offsets (any sign, wrapped). No colour key;
+// positions outside the back buffer and texture pixels outside the object are
+// skipped. Before any map is built: nothing drawn, result 1.
+int PutWarp(int x, int y, int uOffset, int vOffset, int object);
+
 // * * * Line effects: one source line at a time through Put * * *
 // Offsets are trunc(amplitude * cos(angle degrees)); angle = line + phase, or
 // line / divisor + phase when divisor is not 0. Speeds are per second.

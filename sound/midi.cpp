@@ -13,6 +13,7 @@
 #include "sound/texts.h"
 
 #include "platform/mci.h"
+#include "system/paths.h"
 #include "system/system.h"
 
 #include <cstdio>
@@ -53,8 +54,16 @@ void PlayMidi(const char* fileName, int repeat)
         ovSystem::Error(kContext, texts::kMidiBadName, 0);
         return;
     }
+    // Named as every engine file is: without a base path (the executable's
+    // is too long) nothing is opened, rather than a file of that name in
+    // the working directory.
+    char path[ov::TEXT_BUFFER];
+    if (!ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name)) {
+        ovSystem::Error(kContext, texts::kPackNameTooLong, 0);
+        return;
+    }
     char command[ov::TEXT_BUFFER];
-    int n = std::snprintf(command, sizeof(command), "open \"%s%s\" type sequencer alias midi", base, name);
+    int n = std::snprintf(command, sizeof(command), "open \"%s\" type sequencer alias midi", path);
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof(command)) {
         ovSystem::Error(kContext, texts::kPackNameTooLong, 0);
         return;

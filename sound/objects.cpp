@@ -282,6 +282,9 @@ void EmptyTable()
 
 int Open()
 {
+    // A second start (the display started again) first lets go of the
+    // device and buffers it holds: their pointers are cleared below.
+    if (SoundAvailable) Close();
     if (FAILED(DirectSoundCreate(nullptr, &Device, nullptr))) {
         Device = nullptr;
         SoundAvailable = 0;

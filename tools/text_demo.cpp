@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "sound/sound.h"
 #include "system/sjis_text.h"
 #include "system/system.h"
 
@@ -184,6 +185,7 @@ int main(int argc, char** argv)
 
     const bool ok = WritePng(file, hl::SurfaceImage(ovDraw::BackBuffer), scale);
     ovDraw::detail::ReleaseFontDescription();
+    ovSound::Close();
     ovDraw::ReleaseScreen();
     ovPlatform::Stop();
     return ok ? 0 : 1;

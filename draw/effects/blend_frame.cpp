@@ -65,44 +65,70 @@ BlendFrame::BlendFrame(int xArg, int yArg, int object, int leftArg, int topArg, 
     }
     if (width < 0 || height < 0) return;  // wholly outside: 1, nothing locked
 
-    IDirectDrawSurface* source = (object >= 0 && object < ov::MAX_OBJECTS) ? Objects[object].surface : nullptr;
-    if (source == nullptr) {
-        result_ = 0;
-        return;
-    }
-    DDSURFACEDESC src;
-    if (!LockWhole(source, src)) {
-        result_ = 0;
-        return;
-    }
-    source_ = source;
-    sourceBits_ = src.lpSurface;
-    DDSURFACEDESC dst;
-    if (!LockWhole(BackBuffer, dst)) {
-        result_ = 0;
-        return;  // the destructor unlocks the source
-    }
-    target_ = BackBuffer;
-    targetBits_ = dst.lpSurface;
-    if (!Is16Bit(src) || !Is16Bit(dst)) {
-        result_ = 0;
-        return;
-    }
+    DDSURFACEDESC src, dst;
+    if (!Lock(object, src, dst)) return;
 
     // Stay inside both locked surfaces.
     const std::int64_t column0 = CutToSurfaces(x, left, width, dst.dwWidth, src.dwWidth);
     const std::int64_t row0 = CutToSurfaces(y, top, height, dst.dwHeight, src.dwHeight);
     if (width <= 0 || height <= 0) return;
 
-    area_.dstPitch = dst.lPitch / 2;
-    area_.srcPitch = src.lPitch / 2;
     area_.dst = static_cast<std::uint16_t*>(dst.lpSurface) + y * area_.dstPitch + x;
     area_.src = static_cast<const std::uint16_t*>(src.lpSurface) + top * area_.srcPitch + left;
     area_.width = static_cast<int>(width);
     area_.height = static_cast<int>(height);
     area_.column0 = static_cast<int>(column0);
     area_.row0 = static_cast<int>(row0);
+    place_.dstX = static_cast<int>(x);
+    place_.dstY = static_cast<int>(y);
+    place_.srcX = static_cast<int>(left);
+    place_.srcY = static_cast<int>(top);
     visible_ = true;
+}
+
+bool BlendFrame::Lock(int object, DDSURFACEDESC& src, DDSURFACEDESC& dst)
+{
+    IDirectDrawSurface* source = (object >= 0 && object < ov::MAX_OBJECTS) ? Objects[object].surface : nullptr;
+    if (source == nullptr) {
+        result_ = 0;
+        return false;
+    }
+    if (!LockWhole(source, src)) {
+        result_ = 0;
+        return false;
+    }
+    source_ = source;
+    sourceBits_ = src.lpSurface;
+    if (!LockWhole(BackBuffer, dst)) {
+        result_ = 0;
+        return false;  // the destructor unlocks the source
+    }
+    target_ = BackBuffer;
+    targetBits_ = dst.lpSurface;
+    if (!Is16Bit(src) || !Is16Bit(dst)) {
+        result_ = 0;
+        return false;
+    }
+    place_.dstBase = static_cast<std::uint16_t*>(dst.lpSurface);
+    place_.dstWidth = static_cast<int>(dst.dwWidth);
+    place_.dstHeight = static_cast<int>(dst.dwHeight);
+    place_.srcBase = static_cast<const std::uint16_t*>(src.lpSurface);
+    place_.srcWidth = static_cast<int>(src.dwWidth);
+    place_.srcHeight = static_cast<int>(src.dwHeight);
+    area_.dstPitch = dst.lPitch / 2;
+    area_.srcPitch = src.lPitch / 2;
+    return true;
+}
+
+BlendFrame::BlendFrame(int object)
+{
+    if (BackBuffer == nullptr) {
+        result_ = 0;
+        return;
+    }
+    if (!EffectTablesReady) return;
+    DDSURFACEDESC src, dst;
+    locked_ = Lock(object, src, dst);
 }
 
 BlendFrame::~BlendFrame()

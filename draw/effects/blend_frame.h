@@ -74,11 +74,27 @@ struct BlendArea {
     int row0;
 };
 
+// Where the walked area lies on both locked surfaces, for effects that read
+// or write beyond it (neighbours, strips out to the screen's edge, rays).
+// Every pixel of a surface, row by row at its pitch, is safe to touch.
+struct BlendPlace {
+    std::uint16_t* dstBase;        // the back buffer's pixel (0, 0)
+    int dstWidth, dstHeight;       // the back buffer's size, as its lock reports it
+    int dstX, dstY;                // back-buffer position of the first walked pixel
+    const std::uint16_t* srcBase;  // the object's pixel (0, 0)
+    int srcWidth, srcHeight;       // the object surface's size
+    int srcX, srcY;                // object position of the first walked pixel
+};
+
 // The frame of one call. The constructor clips and locks; the destructor
 // unlocks (source first). Result() is what the effect returns.
 class BlendFrame {
 public:
     BlendFrame(int x, int y, int object, int left, int top, int right, int bottom);
+    // Locks the object's surface and the back buffer whole, as above, for
+    // effects that clip on their own: Locked() tells whether both are locked
+    // and 16-bit, Place() and Area().srcPitch / dstPitch describe them.
+    explicit BlendFrame(int object);
     ~BlendFrame();
     BlendFrame(const BlendFrame&) = delete;
     BlendFrame& operator=(const BlendFrame&) = delete;
@@ -89,6 +105,8 @@ public:
     // 0: a surface was missing, could not be locked, or is not 16-bit.
     int Result() const { return result_; }
     const BlendArea& Area() const { return area_; }
+    const BlendPlace& Place() const { return place_; }
+    bool Locked() const { return locked_; }
 
 private:
     IDirectDrawSurface* source_ = nullptr;  // locked while non-null
@@ -96,7 +114,11 @@ private:
     IDirectDrawSurface* target_ = nullptr;  // locked while non-null
     void* targetBits_ = nullptr;
     BlendArea area_{};
+    BlendPlace place_{};
     bool visible_ = false;
+    bool locked_ = false;
+
+    bool Lock(int object, DDSURFACEDESC& src, DDSURFACEDESC& dst);
     int result_ = 1;
 };
 

@@ -393,11 +393,14 @@ HRESULT MemoryDevice::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** ou
     DWORD finalCaps = caps & ~DDSCAPS_VIDEOMEMORY;
     if (!(finalCaps & DDSCAPS_SYSTEMMEMORY)) finalCaps |= DDSCAPS_VIDEOMEMORY;
     auto* surface = new MemorySurface(this, width, height, static_cast<int>(pitch), layout, finalCaps, primary);
-    surface->memory = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+    // 64-byte aligned, so whole-surface copies and fills start on a cache line.
+    const std::size_t allocated = (bytes + 63) & ~std::size_t{63};
+    surface->memory = static_cast<std::uint8_t*>(std::aligned_alloc(64, allocated));
     if (!surface->memory) {
         surface->Release();
         return DDERR_OUTOFMEMORY;
     }
+    std::memset(surface->memory, 0, allocated);
     surface->memoryBytes = bytes;
     *out = surface;
     return DD_OK;

@@ -49,7 +49,7 @@ public:
     bool hasKey = false;
     DDCOLORKEY key{};
     MemoryClipper* clipper = nullptr;
-    std::uint8_t* memory = nullptr;  // pitch * height bytes (calloc: untyped storage, so
+    std::uint8_t* memory = nullptr;  // pitch * height bytes (aligned_alloc: untyped storage, so
                                      // callers may read it as 16- or 32-bit words)
     std::size_t memoryBytes = 0;
 

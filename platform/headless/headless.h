@@ -290,6 +290,13 @@ void FailDisplayStep(DisplayStep step, int serial = 0, HRESULT result = DDERR_GE
 void SetRowPadding(int bytes);
 // Every live surface reports DDERR_SURFACELOST until restored.
 void LoseAllSurfaces();
+// LoseAllSurfaces at the moment the serial-th call (from 1) of a step is
+// asked for; that call itself goes on (a Lock still succeeds), so the loss
+// shows at the next call that checks, as when the device loses memory while
+// the program draws.
+void LoseAllSurfacesAtStep(DisplayStep step, int serial);
+// Calls of a step asked for so far (since Start).
+int DisplayStepCalls(DisplayStep step);
 
 // A copy of pixels at a surface's layout.
 struct Image {

@@ -38,6 +38,7 @@ struct DisplayState {
     bool exclusive = false;
     std::map<DisplayStep, std::vector<Failure>> failures;
     std::map<DisplayStep, int> calls;
+    std::map<DisplayStep, std::vector<int>> losses;  // serials that lose every surface
     int padding = 8;
     Image window;
     unsigned presents = 0;
@@ -90,6 +91,10 @@ void DeviceSlot(DisplayDriver&, int index, DisplayDeviceInfo* info)
 HRESULT StepResultSlot(DisplayDriver&, DisplayStep step)
 {
     const int serial = ++D.calls[step];
+    auto loss = D.losses.find(step);
+    if (loss != D.losses.end())
+        for (int n : loss->second)
+            if (n == serial) LoseAllSurfaces();
     auto it = D.failures.find(step);
     if (it == D.failures.end()) return DD_OK;
     for (const Failure& f : it->second)
@@ -204,6 +209,10 @@ bool IsDisplayModeSet() { return D.modeSet; }
 bool IsExclusive() { return D.exclusive; }
 void FailDisplayStep(DisplayStep step, int serial, HRESULT result) { D.failures[step].push_back({serial, result}); }
 void SetRowPadding(int bytes) { D.padding = bytes < 0 ? 0 : bytes; }
+
+void LoseAllSurfacesAtStep(DisplayStep step, int serial) { D.losses[step].push_back(serial); }
+
+int DisplayStepCalls(DisplayStep step) { return D.calls[step]; }
 
 void LoseAllSurfaces()
 {

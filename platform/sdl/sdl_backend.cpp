@@ -466,6 +466,7 @@ bool Create(Backend& b)
         static char message[512];
         std::snprintf(message, sizeof(message), "%s; SDL says: %s", kNoVideo, SDL_GetError());
         detail::SetStartFailureReason(message);
+        SDL_Quit();  // what SDL set up before it failed
         return false;
     }
     G = SdlState{};

@@ -270,7 +270,8 @@ TEST_F(FortuneTest, TheFlashAlternatesTheStoppedFaceWithStripFrameTen)
         SCOPED_TRACE(k);
         EXPECT_TRUE(ovtest::SameImage(shown[k], k % 2 ? face : flash, "flash" + std::to_string(k)));
     }
-    EXPECT_TRUE(ovtest::SameImage(ovtest::Crop(shown[21], 0, 0, 180, 290), ovtest::Crop(face, 0, 0, 180, 290), "stopped"));
+    EXPECT_TRUE(
+        ovtest::SameImage(ovtest::Crop(shown[21], 0, 0, 180, 290), ovtest::Crop(face, 0, 0, 180, 290), "stopped"));
 }
 
 // Space in the middle of a spin starts a new draw from the face shown: the

@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "sound/sound.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,7 @@ protected:
     static void StopDisplay()
     {
         ovDraw::detail::ReleaseFontDescription();
+        ovSound::Close();
         ovDraw::ReleaseScreen();
         ovPlatform::Stop();
     }

@@ -66,7 +66,10 @@ protected:
     // The display on a desktop of this depth (Convert needs more than 16 bits, loads 16).
     static void Display(int depth)
     {
-        if (ovDraw::DirectDraw) ovDraw::ReleaseScreen();
+        if (ovDraw::DirectDraw) {
+            ovSound::Close();  // the display's start-up opens it again
+            ovDraw::ReleaseScreen();
+        }
         hl::SetDesktopDepth(depth);
         ASSERT_EQ(ovDraw::Screen(180, 360, 2), 1);
     }
@@ -303,6 +306,22 @@ TEST_F(PackTest, LostSurfacesBringPackObjectsBackWithTheirPixels)
     EXPECT_STREQ(ovDraw::Objects[blank].name, "*");
     for (int i = 7; i < 10; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');  // no work object left behind
     EXPECT_EQ(ovDraw::BackBuffer->BltFast(0, 0, ovDraw::Objects[a].surface, nullptr, DDBLTFAST_WAIT), DD_OK);
+
+    // Surfaces lost while a load decodes: the copy fails, RestoreAll blanks the work object, and the
+    // pixels are decoded again before the copy is retried. The loss comes at the third lock of the
+    // load (the target's key, the work object's key, then the decode).
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0x1234;
+    ASSERT_EQ(ovDraw::Objects[blank].surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    hl::LoseAllSurfacesAtStep(ovPlatform::DisplayStep::Lock,
+                              hl::DisplayStepCalls(ovPlatform::DisplayStep::Lock) + 3);
+    const int again = ovDraw::LoadPack("a.bmp", 2);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(PixelOf(blank, 1, 1), 0u);  // the loss happened: the blank object was restored empty
+    EXPECT_EQ(PixelOf(again, 0, 0), 0xF800u);
+    EXPECT_EQ(PixelOf(again, 1, 0), 0x0001u);
+    EXPECT_TRUE(hl::Boxes().empty());
 }
 
 TEST_F(PackTest, ConvertingTwiceWithoutDeletingStoresEveryImageTwice)
@@ -374,11 +393,12 @@ TEST_F(PackTest, ConvertSkipsFilesItCannotRead)
     EXPECT_EQ(ReadFileBytes("g.pak"), Entry(1, 1, "A.BMP", {0x7FFF}) + Entry(1, 1, "C.BMP", {0x7C00}));
     for (int i = 4; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');  // every object given back
 
-    // A surface whose DC cannot be had is skipped, not stored as white.
+    // A surface whose DC cannot be had is skipped, not stored as white: the
+    // load itself refuses an image it cannot copy in.
     hl::FailDisplayStep(ovPlatform::DisplayStep::GetDC, 0, DDERR_GENERIC);
     hl::ClearBoxes();
     EXPECT_EQ(ovDraw::Convert("g.pak", "", 1), 1);
-    EXPECT_EQ(LastBoxText().rfind(ErrorText("ovDraw::Convert", dt::kBmpUnreadable), 0), 0u);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::LoadObject", dt::kBmpUnreadable));
     EXPECT_TRUE(ReadFileBytes("g.pak").empty());
     for (int i = 4; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');
 }

@@ -106,6 +106,7 @@ TEST_F(PresentTest, RightAndLeftMoveThreeTimesAsFast)
 
 TEST_F(PresentTest, APictureShorterThanTheClipStaysAtZeroAndIsDrawn)
 {
+    StartScroller();
     ovDraw::ReleaseObject(ovDraw::ScrollerPicture);
     ovDraw::ScrollerPicture =
         MakeObject(180, 100, [](int x, int y) { return static_cast<std::uint16_t>(x == 0 ? 0 : y + 1); });

@@ -148,7 +148,10 @@ TEST_F(BmpTest, DamagedBmpFilesFailWithoutReadingOutside)
         {"RLE8 delta cut short", "RLE data cut short", &rle8, [](Bytes& b) { b.resize(ovtest::U32At(b, 10) + 0); b.insert(b.end(), {0, 2, 1}); }},
         {"RLE8 absolute run cut short", "RLE data cut short", &rle8, [](Bytes& b) { b.resize(ovtest::U32At(b, 10) + 5); }},
         {"RLE4 run past the row", "RLE run past the row", &rle4, [](Bytes& b) { b.insert(b.begin() + static_cast<long>(ovtest::U32At(b, 10)), {8, 0x11}); }},
-        {"RLE without an end, 65535 x 65535", "RLE image larger than its data can describe", &rle8, [](Bytes& b) {
+        {"RLE without an end, 4096 x 4096", "RLE image larger than its data can describe", &rle8, [](Bytes& b) {
+             ovtest::Put32(b, 18, 4096); ovtest::Put32(b, 22, 4096);
+             b.resize(ovtest::U32At(b, 10)); b.insert(b.end(), {0, 1}); }},
+        {"RLE without an end, 65535 x 65535", "bitmap too large", &rle8, [](Bytes& b) {
              ovtest::Put32(b, 18, 65535); ovtest::Put32(b, 22, 65535);
              b.resize(ovtest::U32At(b, 10)); b.insert(b.end(), {0, 1}); }},
     };

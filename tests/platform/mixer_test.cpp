@@ -191,8 +191,8 @@ TEST_P(MixerTest, OutputMatchesThePlainModel)
         // so the conversion follows the frequency and not the format.
         WAVEFORMATEX f{WAVE_FORMAT_PCM, static_cast<WORD>(v.channels), 22050, 22050u * align, align,
                        static_cast<WORD>(v.bits), 0};
-        DSBUFFERDESC d{sizeof(DSBUFFERDESC), DSBCAPS_STATIC | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY,
-                       static_cast<DWORD>(data.back().size()), 0, &f};
+        const DWORD flags = DSBCAPS_STATIC | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
+        DSBUFFERDESC d{sizeof(DSBUFFERDESC), flags, static_cast<DWORD>(data.back().size()), 0, &f};
         IDirectSoundBuffer* b = nullptr;
         ASSERT_EQ(device->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
         buffers.push_back(b);

@@ -291,6 +291,15 @@ TEST_F(MidiTest, OpenCommandsThatWouldNotFitOrBreakTheQuotesAreRefusedWithABox)
     }
 }
 
+TEST_F(MidiTest, WithoutABasePathNothingIsOpened)
+{
+    hl::SetExecutablePath((dir / std::string(250, 'd') / "program").string());  // too long for the base path
+    ovSound::PlayMidi("a.mid", 1);
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+    EXPECT_EQ(LastBox(), Report("ovSound::PlayMidi", ovSound::texts::kPackNameTooLong));
+    EXPECT_EQ(ovSound::MidiOpen, 0);
+}
+
 TEST_F(MidiTest, CloseMidiClearsTheFlagSoALateNotificationQueriesNothing)
 {
     Write("a.mid", Rest(100));

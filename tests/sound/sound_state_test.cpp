@@ -74,6 +74,17 @@ TEST_F(SoundStateTest, EveryCallAfterCloseIsTheNoSoundNoOp)
     EXPECT_NE(ovSound::SoundObjects[s].copies[0].buffer, nullptr);
 }
 
+TEST_F(SoundStateTest, OpeningAgainLetsGoOfTheDeviceAndBuffersHeld)
+{
+    WriteShort("a.wav");
+    const int i = ovSound::LoadObject("a.wav", 2);
+    ASSERT_EQ(ovSound::Open(), 1);  // as a second display start-up does
+    ovSound::ReloadAll();
+    EXPECT_NE(ovSound::SoundObjects[i].copies[0].buffer, nullptr);
+    ovSound::Close();
+    EXPECT_FALSE(hl::IsAudioOpen());  // no device left behind by the first start
+}
+
 TEST_F(SoundStateTest, PausingAllCopiesNeverStartsAnIdleOne)
 {
     WriteShort("a.wav", 22050);

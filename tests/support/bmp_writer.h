@@ -179,7 +179,8 @@ inline bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& 
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // (An empty vector's data() may be null, which fwrite must not be given.)
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 

@@ -31,7 +31,7 @@ protected:
         folder = name;
         DisplayTest::SetUp();
         ASSERT_EQ(ovDraw::Screen(180, 360, 2), 1);
-        ASSERT_EQ(ovSound::Open(), 1);
+        ASSERT_EQ(ovSound::SoundAvailable, 1);  // the display start-up opened it
         // The same files in the program's folder and in the working directory.
         fs::create_directories(folder + "/program");
         fs::create_directories(folder + "/work");
