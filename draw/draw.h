@@ -215,4 +215,66 @@ void PutScanlines(int x, int y, int step, int object, int left, int top, int rig
 void PutJitter(int x, int y, int jitter, int object, int left, int top, int right, int bottom);
 void PutRoll(int x, int y, int direction, float speed, int object, int left, int top, int right, int bottom);
 
+// * * * Back-buffer filters on 16-bit pixels * * *
+// A region is x, y, w, h in back-buffer pixels; it is clamped to the back
+// buffer (BlurRise and BlurRiseFade also read the row below it, which is kept
+// inside too). Clip does not apply. Flags count as set when not 0. Results
+// in 5-bit precision. Result 1 when done (also when nothing is left after
+// clamping, or on a display that is not 16-bit, where nothing is drawn); 0
+// when a surface is missing, cannot be locked or is not 16-bit.
+
+// Rows 1..h-2 drift up one row per call: most pixels take the pixel below, some
+// (as NoiseTable says) the average of its neighbours. Each has its own noise state.
+int BlurRise(int x, int y, int w, int h);
+int BlurRiseFade(int fadeRed, int fadeGreen, int fadeBlue, int x, int y, int w, int h);  // blurred pixels also darken
+// In place, four-neighbour average of the interior; the one-pixel border is read, not written.
+int Blur(int x, int y, int w, int h);
+int BlurFade(int fadeRed, int fadeGreen, int fadeBlue, int x, int y, int w, int h);  // flagged components - 1 per call
+// The region enlarged 2x or 4x about its corner through Buffer, put back with
+// PutSolid (clipped). w and h are cut to what Buffer holds (display / factor).
+// dotted: only the top-left pixel (2x) or 2 x 2 (4x) of each block is the
+// region's; the rest shows what Buffer held.
+int Zoom2(int x, int y, int w, int h, int dotted);
+int Zoom4(int x, int y, int w, int h, int dotted);
+// cell x cell blocks laid from the disc's top-left, inside the display; each
+// takes its top-left pixel. cell < 1: nothing drawn, result 1.
+int Mosaic(int x, int y, int radius, int cell);
+// Brightens every 5-bit component by NoiseTable's next entry << shift, at
+// most 31. shift < 0 counts as 0; 16 or more adds nothing (the region is
+// still rewritten in 5-bit precision and the noise cursor moves).
+int Noise(int shift, int x, int y, int w, int h);
+int NoiseRgb(int addRed, int addGreen, int addBlue, int shift, int x, int y, int w, int h);
+
+// * * * GDI shapes on the back buffer * * *
+// Each call borrows the back buffer's device context, draws through GDI and
+// gives it back; GDI clips to the back buffer (Clip does not apply). Colours
+// are COLORREF 0x00BBGGRR. A line's end point itself is left undrawn (with
+// pens one pixel wide); fills cover the pixels whose centres lie inside, right
+// and bottom edges excluded. Pens are solid; a width of 1 or less is one
+// pixel, a width above MAX_PEN_WIDTH draws MAX_PEN_WIDTH wide. Each call makes
+// only the pen and brush it draws with and deletes them before it returns.
+// Result: the device context's release result (DD_OK) once drawn; GetDC's
+// failure when the context could not be had (nothing drawn);
+// DDERR_INVALIDPARAMS for a point list that cannot be drawn (nothing drawn,
+// the context not taken); DDERR_INVALIDOBJECT without a back buffer.
+
+inline constexpr int MAX_PEN_WIDTH = 4096;  // pixels; wider pens are narrowed to it
+inline constexpr int INVALID_PIXEL = -1;    // GetPixelRgb's r, g and b off the back buffer
+
+// r, g, b: 0..255 from the colour GetPixel reports at (x, y); all three
+// INVALID_PIXEL when (x, y) is off the back buffer or the context could not be had.
+void GetPixelRgb(int x, int y, int& r, int& g, int& b);
+HRESULT SetPixelColor(int x, int y, COLORREF colour);
+HRESULT Line(int x1, int y1, int x2, int y2, COLORREF colour, int width);  // (x2, y2) itself undrawn
+// Filled with fill, outlined with pen along its outermost pixels; right, bottom exclusive.
+HRESULT Box(int left, int top, int right, int bottom, COLORREF fill, COLORREF pen, int width);
+// Cubic Bezier curves: count is 1 + 3 x curves (at least 4), else DDERR_INVALIDPARAMS.
+HRESULT Bezier(const POINT* points, int count, COLORREF colour, int width);
+// The closed polygon (count >= 2, else DDERR_INVALIDPARAMS), filled by the
+// alternate rule. fillMode 0: outline only; 2: a diagonal cross hatch in the
+// colour whose gaps keep what was drawn before; any other: the same hatch
+// with its gaps in the background colour.
+HRESULT Poly(const POINT* points, int count, COLORREF colour, COLORREF background, int width, int fillMode);
+HRESULT Invert(int left, int top, int right, int bottom);  // every colour bit flipped; twice restores
+
 }  // namespace ovDraw

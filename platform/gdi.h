@@ -10,7 +10,10 @@
 //
 // Bitmaps are device-independent sections: LoadImageA keeps the file's bit
 // depth in BITMAP::bmBitsPixel, but the pixels are held as 32-bit 0x00RRGGBB.
-// The record of a DC is documented in platform/core/gdi_internal.h.
+// Pens, brushes and shapes (MoveToEx/LineTo, Rectangle, Polygon,
+// PolyBezier, InvertRect) draw on any DC with pixels; see "Shapes" below for
+// where their pixels land. The record of a DC is documented in
+// platform/core/gdi_internal.h.
 #pragma once
 
 #include "platform/types.h"
@@ -19,6 +22,7 @@
 #include <cstdint>
 
 using HBITMAP = PlatformGdiObject*;
+using HPEN = PlatformGdiObject*;
 
 // * * * Constants * * *
 
@@ -39,6 +43,22 @@ inline constexpr int BLACKONWHITE = 1;    // the only stretch mode: shrinking AN
 
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
+inline constexpr int PS_SOLID = 0;        // CreatePen: the only pen style
+
+inline constexpr UINT BS_SOLID = 0;       // LOGBRUSH::lbStyle
+inline constexpr UINT BS_HOLLOW = 1;      // fills nothing
+inline constexpr UINT BS_NULL = BS_HOLLOW;
+inline constexpr UINT BS_HATCHED = 2;     // lbHatch names the pattern
+
+// Hatch patterns (LOGBRUSH::lbHatch): 8 x 8 cells anchored at the target's
+// pixel (0, 0).
+inline constexpr int HS_HORIZONTAL = 0;   // ----- rows y % 8 == 0
+inline constexpr int HS_VERTICAL = 1;     // ||||| columns x % 8 == 0
+inline constexpr int HS_FDIAGONAL = 2;    // \\\ (x - y) % 8 == 0
+inline constexpr int HS_BDIAGONAL = 3;    // ///// (x + y) % 8 == 7
+inline constexpr int HS_CROSS = 4;        // +++++ horizontal and vertical
+inline constexpr int HS_DIAGCROSS = 5;    // xxxxx both diagonals
+
 // * * * Records * * *
 
 struct BITMAP {
@@ -51,17 +71,26 @@ struct BITMAP {
     void* bmBits;       // the section's pixels: 32-bit 0x00RRGGBB, top row first
 };
 
+struct LOGBRUSH {
+    UINT lbStyle;               // BS_SOLID, BS_HOLLOW or BS_HATCHED
+    COLORREF lbColor;           // the brush's colour (the hatch lines' for BS_HATCHED)
+    std::uintptr_t lbHatch;     // BS_HATCHED: HS_*; ignored otherwise
+};
+
 // * * * Device contexts * * *
 
 // A memory DC with a 1 x 1 monochrome default bitmap; dc is ignored (any
 // memory DC is compatible with any target: conversions happen per pixel).
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);           // only for memory DCs; not for surface or window DCs
-// Selects a bitmap into a memory DC; returns the one it replaces, or null
-// when the object is not a bitmap or the DC not a memory DC. A bitmap can be
-// selected into one DC at a time.
+// Selects a bitmap into a memory DC, or a pen, brush or font into any DC;
+// returns the object it replaces (for pens and brushes the stock one a DC
+// starts with, until another is selected), or null when a bitmap is given to
+// another kind of DC or the object is not one. A bitmap can be selected into one
+// DC at a time; pens and brushes into several.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// Frees a bitmap; FALSE while it is selected into a DC.
+// Frees a bitmap, pen, brush or font; FALSE while a bitmap, pen or brush is
+// selected into a DC (select the previous object back first).
 BOOL DeleteObject(HGDIOBJ object);
 // A DC on the desktop, for the window: GetDeviceCaps(BITSPIXEL) gives the
 // desktop's depth (15-bit desktops report 16). Give it back with ReleaseDC.
@@ -98,6 +127,58 @@ COLORREF SetTextColor(HDC dc, COLORREF colour);  // the previous colour
 COLORREF SetBkColor(HDC dc, COLORREF colour);    // the previous colour
 int SetBkMode(HDC dc, int mode);                 // TRANSPARENT or OPAQUE; the previous mode
 int SetStretchBltMode(HDC dc, int mode);         // accepted and recorded; only BLACKONWHITE is drawn
+
+// * * * Pens and brushes * * *
+// A DC starts with the stock black one-pixel pen and the stock white solid
+// brush; selecting the object SelectObject returned puts them back.
+
+// PS_SOLID only (null for other styles). A width of 1 or less draws one
+// pixel wide; wider pens cover every pixel whose centre lies nearer than
+// width / 2 to the path, which gives round ends and joins.
+HPEN CreatePen(int style, int width, COLORREF colour);
+// BS_SOLID, BS_HOLLOW, or BS_HATCHED with a pattern HS_HORIZONTAL..
+// HS_DIAGCROSS; null otherwise. The gaps of a hatch take the DC's background
+// colour in OPAQUE mode and are left alone in TRANSPARENT mode.
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+
+// * * * Shapes * * *
+// Pixel rules. A point (x, y) of a line is the centre of pixel (x, y). A
+// one-pixel pen steps along the longer axis and rounds the other coordinate
+// to the nearest pixel (halves away from the start); the end point itself is
+// left undrawn, so a chain of lines draws each joint once and a zero-length
+// line draws nothing. Fills cover the pixels whose centres (x + 0.5, y + 0.5)
+// lie inside the shape, counting the left and top edges in and the right and
+// bottom edges out. Everything is clipped to the target before any pixel is
+// stepped, in 64-bit (or wider) arithmetic, so coordinates anywhere in the
+// 32-bit range draw only their visible part, in time bounded by the target's
+// size. Each call is FALSE when the DC has no pixels or an argument is
+// refused; TRUE otherwise, also when nothing is visible.
+
+// Moves the current position; the previous one goes to previous (may be null).
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+// A line with the pen from the current position to (x, y), which becomes the
+// current position.
+BOOL LineTo(HDC dc, int x, int y);
+// Fills (left, top)-(right, bottom) with the brush, right and bottom
+// exclusive, and outlines it with the pen along its outermost pixels (the
+// closed path (left, top), (right - 1, top), (right - 1, bottom - 1),
+// (left, bottom - 1)). Swapped edges are put in order; an empty rectangle
+// draws nothing.
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+// Fills the polygon with the brush by the alternate (even-odd) rule, then
+// outlines the closed path through the points with the pen. FALSE for a
+// count below 2 or null points.
+BOOL Polygon(HDC dc, const POINT* points, int count);
+// Cubic Bezier curves with the pen: points[0] starts the first, and each
+// further three points (two controls and an end) add one curve that starts
+// where the last ended. count must be 1 + 3k with k >= 1; FALSE otherwise,
+// and nothing is read. The curves are flattened into lines drawn as LineTo
+// does (the last end point undrawn). The current position is not used.
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
+// Inverts every colour bit of the pixels inside rect (right and bottom
+// exclusive), so inverting twice restores them. An empty rectangle changes
+// nothing. Pen and brush are not used.
+BOOL InvertRect(HDC dc, const RECT* rect);
 
 namespace ovPlatform {
 

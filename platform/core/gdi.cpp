@@ -8,6 +8,9 @@
 // BLACKONWHITE stretch mode, which keeps dark detail); the pixel loops are
 // in platform/core/scale.cpp.
 //
+// Pens and brushes are made here; the shapes they draw are in
+// platform/core/gdi_shapes.cpp.
+//
 // LIMITATIONS: only SRCCOPY. Bitmap files are found by the file layer
 // (platform/files.h), as every other file is.
 // DEPENDENCIES: platform/core/bmp.cpp (DecodeBmp), the backend's display
@@ -35,6 +38,7 @@ namespace {
 
 const BitmapResource* resources = nullptr;
 int resourceCount = 0;
+PenBrushCounts penBrushCounts{0, 0};
 
 struct Channel {
     int shift;
@@ -121,6 +125,22 @@ COLORREF UnpackColour(const PixelLayout& layout, std::uint32_t raw)
                UnpackChannel(raw, layout.blueMask));
 }
 
+PenBrushCounts CountPensAndBrushes() { return penBrushCounts; }
+
+PlatformGdiObject* StockPen()
+{
+    static PenData data{1, RGB(0, 0, 0)};
+    static PlatformGdiObject pen{kGdiObjectMagic, GdiKind::Pen, 0, 0, 32, {}, nullptr, true, &data, 0};
+    return &pen;
+}
+
+PlatformGdiObject* StockBrush()
+{
+    static BrushData data{BS_SOLID, RGB(255, 255, 255), 0};
+    static PlatformGdiObject brush{kGdiObjectMagic, GdiKind::Brush, 0, 0, 32, {}, nullptr, true, &data, 0};
+    return &brush;
+}
+
 PlatformDc* AsDc(HDC dc)
 {
     return dc && dc->magic == kDcMagic ? dc : nullptr;
@@ -150,6 +170,8 @@ void FreeDc(PlatformDc* dc)
 {
     if (!dc) return;
     if (dc->bitmap && dc->bitmap != dc->defaultBitmap) dc->bitmap->selectedInto = nullptr;
+    if (dc->pen) --dc->pen->selections;
+    if (dc->brush) --dc->brush->selections;
     if (dc->defaultBitmap) {
         dc->defaultBitmap->magic = 0;
         delete dc->defaultBitmap;
@@ -217,8 +239,19 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
         Target(*dc, o);
         return previous;
     }
-    case GdiKind::Pen: std::swap(dc->pen, o); return o;
-    case GdiKind::Brush: std::swap(dc->brush, o); return o;
+    case GdiKind::Pen:
+    case GdiKind::Brush: {
+        // An empty slot holds the stock object; selecting the stock object empties it.
+        const bool pen = o->kind == GdiKind::Pen;
+        PlatformGdiObject*& slot = pen ? dc->pen : dc->brush;
+        PlatformGdiObject* stock = pen ? StockPen() : StockBrush();
+        PlatformGdiObject* previous = slot ? slot : stock;
+        if (previous == o) return previous;
+        if (slot) --slot->selections;
+        slot = o == stock ? nullptr : o;
+        if (slot) ++slot->selections;
+        return previous;
+    }
     case GdiKind::Font: std::swap(dc->font, o); return o;
     }
     return nullptr;
@@ -228,11 +261,42 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     PlatformGdiObject* o = AsGdiObject(object);
     if (!o || o->stock) return FALSE;
-    if (o->selectedInto) return FALSE;
+    if (o->selectedInto || o->selections > 0) return FALSE;
     if (o->kind == GdiKind::Font) FreeFontObject(o);
+    if (o->kind == GdiKind::Pen) delete static_cast<PenData*>(o->extra);
+    if (o->kind == GdiKind::Brush) delete static_cast<BrushData*>(o->extra);
+    if (o->kind == GdiKind::Pen || o->kind == GdiKind::Brush) --penBrushCounts.alive;
     o->magic = 0;
     delete o;
     return TRUE;
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour)
+{
+    if (style != PS_SOLID) return nullptr;
+    auto* pen = new PlatformGdiObject{};
+    pen->magic = kGdiObjectMagic;
+    pen->kind = GdiKind::Pen;
+    pen->extra = new PenData{std::max(width, 1), colour & 0x00FFFFFF};
+    ++penBrushCounts.created;
+    ++penBrushCounts.alive;
+    return pen;
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush)
+{
+    if (!logBrush) return nullptr;
+    const UINT style = logBrush->lbStyle;
+    if (style != BS_SOLID && style != BS_HOLLOW && style != BS_HATCHED) return nullptr;
+    if (style == BS_HATCHED && logBrush->lbHatch > static_cast<std::uintptr_t>(HS_DIAGCROSS)) return nullptr;
+    auto* brush = new PlatformGdiObject{};
+    brush->magic = kGdiObjectMagic;
+    brush->kind = GdiKind::Brush;
+    brush->extra = new BrushData{style, logBrush->lbColor & 0x00FFFFFF,
+                                 style == BS_HATCHED ? static_cast<int>(logBrush->lbHatch) : 0};
+    ++penBrushCounts.created;
+    ++penBrushCounts.alive;
+    return brush;
 }
 
 HDC GetDC(HWND)

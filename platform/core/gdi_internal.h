@@ -11,8 +11,10 @@
 //     tells the desktop's layout.
 //   * selected objects: bitmap (memory DCs), pen, brush, font; each slot holds
 //     the object SelectObject put there, or null for the stock default. Code
-//     adding pens, brushes or fonts defines new GdiKind values and keeps its
-//     object's data behind PlatformGdiObject::extra.
+//     adding kinds of object defines new GdiKind values and keeps its
+//     object's data behind PlatformGdiObject::extra (pens: PenData, brushes:
+//     BrushData, fonts: see gdi_text_internal.h). Pens and brushes count the
+//     DCs they are selected into, so DeleteObject can refuse a selected one.
 //   * text state: text colour (default black), background colour (default
 //     white), background mode (OPAQUE by default), and the current position.
 //
@@ -40,6 +42,18 @@ struct PlatformGdiObject {
     PlatformDc* selectedInto = nullptr;
     bool stock = false;            // a DC's default bitmap: never freed by DeleteObject
     void* extra = nullptr;         // other kinds' own data (owned by their code)
+    int selections = 0;            // pens and brushes: DCs they are selected into
+};
+
+struct PenData {
+    int width;                     // 1 for every width of 1 or less
+    COLORREF colour;
+};
+
+struct BrushData {
+    UINT style;                    // BS_SOLID, BS_HOLLOW or BS_HATCHED
+    COLORREF colour;
+    int hatch;                     // BS_HATCHED: HS_*
 };
 
 enum class DcKind : std::uint32_t { Memory = 1, Surface, Window };
@@ -75,6 +89,18 @@ inline constexpr std::uint32_t kDcMagic = 0x44435F30;         // "DC_0"
 
 PlatformDc* AsDc(HDC dc);                        // null unless a live DC
 PlatformGdiObject* AsGdiObject(HGDIOBJ object);  // null unless a live object
+
+// Pens and brushes made so far, and those not yet deleted (for checks that
+// a caller frees what it makes).
+struct PenBrushCounts {
+    long long created;
+    long long alive;
+};
+PenBrushCounts CountPensAndBrushes();
+// The stock black one-pixel pen and white solid brush: what an empty pen or
+// brush slot of a DC stands for, never freed.
+PlatformGdiObject* StockPen();
+PlatformGdiObject* StockBrush();
 
 // A DC drawing into memory the caller owns (surfaces); FreeDc releases it.
 PlatformDc* NewTargetDc(DcKind kind, std::uint8_t* pixels, int width, int height, int pitch,
