@@ -1,5 +1,5 @@
 // benchmarks/bench_warp.cpp - the positional blend effects, the rotations,
-// the ripple and the warp on a 640 x 480 5-6-5 display, beside pixman's
+// the ripple, the warp and the back-buffer filters on a 640 x 480 5-6-5 display, beside pixman's
 // transformed composite (a rotation matrix, nearest filter), SDL's software
 // renderer turning a texture (SDL_RenderCopyEx), and memcpy of the same bytes.
 // Each draws one 640 x 480 source over the whole display; a quarter of the
@@ -110,6 +110,22 @@ void RegisterOperations()
         {"PutRipple", [](int o) { return PutRipple(0, 0, 8, 12, 1, 1.0f, 0.0f, o, 0, 0, kW, kH); }},
         {"PutWarp", [](int o) { return PutWarp(0, 0, 17, 33, o); }},
     };
+    // The back-buffer filters work on the whole 640 x 480 back buffer in place.
+    const std::pair<const char*, Operation> filters[] = {
+        {"BlurRise", [](int) { return BlurRise(0, 0, kW, kH - 1); }},
+        {"BlurRiseFade", [](int) { return BlurRiseFade(1, 0, 1, 0, 0, kW, kH - 1); }},
+        {"Blur", [](int) { return Blur(0, 0, kW, kH); }},
+        {"BlurFade", [](int) { return BlurFade(1, 1, 0, 0, 0, kW, kH); }},
+        {"Zoom2", [](int) { return Zoom2(0, 0, kW / 2, kH / 2, 0); }},
+        {"Zoom4", [](int) { return Zoom4(0, 0, kW / 4, kH / 4, 1); }},
+        {"Mosaic", [](int) { return Mosaic(kW / 2, kH / 2, 400, 8); }},
+        {"Noise", [](int) { return Noise(1, 0, 0, kW, kH); }},
+        {"NoiseRgb", [](int) { return NoiseRgb(1, 0, 1, 1, 0, 0, kW, kH); }},
+    };
+    for (const auto& [name, operation] : filters) {
+        benchmark::RegisterBenchmark((std::string("Filter_") + name).c_str(),
+                                     [operation = operation](benchmark::State& state) { RunOperation(state, operation); });
+    }
     for (const auto& [name, operation] : operations) {
         benchmark::RegisterBenchmark((std::string("Warp_") + name).c_str(),
                                      [operation = operation](benchmark::State& state) {
