@@ -49,18 +49,21 @@ def fuzz_table():
         target = os.path.basename(log)[:-4]
         text = open(log, errors="replace").read()
         execs = re.findall(r"stat::number_of_executed_units: (\d+)", text)
-        secs = re.findall(r"stat::average_exec_per_sec: (\d+)", text)
         cov = re.findall(r"cov: (\d+)", text)
         took = re.findall(r"Done (\d+) runs in (\d+) second", text)
         found = [c for c in crashes if c.startswith(target + "-")]
         finding = "none" if not found and "ERROR" not in text else ", ".join(found) or "see log"
-        rows.append(f"| `{target}` | {execs[-1] if execs else '?'} | {took[-1][1] if took else '?'} | "
-                    f"{secs[-1] if secs else '?'} | {cov[-1] if cov else '?'} | "
+        rate = f"{int(execs[-1]) // max(1, int(took[-1][1])):,}" if execs and took else "?"
+        rows.append(f"| `{target}` | {int(execs[-1]):,} | {took[-1][1] if took else '?'} | "
+                    f"{rate} | {cov[-1] if cov else '?'} | "
                     f"{'; '.join(coverage.get(target, ['not measured']))} | {finding} |")
     when = datetime.datetime.fromtimestamp(max(os.path.getmtime(p) for p in logs)).strftime("%Y-%m-%d")
     head = (f"One run of `tools/fuzz.sh long`, {when}, {cpu_model()}, {os.cpu_count()} cores, two "
-            "targets at a time; coverage from `tools/fuzz.sh coverage` over the seeds and the corpus "
-            "that run kept.")
+            "targets at a time (on a machine that was running other builds too). Edges: the coverage "
+            "points libFuzzer reached in the whole program. ")
+    head += ("Lines: `tools/fuzz.sh coverage` over the seeds and the corpus that run kept."
+             if coverage else "Lines of the readers: not measured in this run (`tools/fuzz.sh coverage` "
+             "measures them).")
     return head + "\n\n" + "\n".join(rows)
 
 
