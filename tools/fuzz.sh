@@ -107,26 +107,14 @@ coverage)
         -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
         -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
     cmake --build "$cov" -j "$jobs" >/dev/null
-    # The files each target exists to read.
-    declare -A readers=(
-        [fuzz_bitmap]="platform/core/bmp.cpp draw/objects.cpp"
-        [fuzz_decoders]="platform/core/bmp.cpp platform/core/riff.cpp"
-        [fuzz_wave]="platform/core/riff.cpp sound/objects.cpp"
-        [fuzz_sound_pack]="sound/pack.cpp"
-        [fuzz_stream]="sound/stream.cpp"
-        [fuzz_small_files]="system/files.cpp"
-        [fuzz_graphics_pack]="draw/pack.cpp"
-        [fuzz_midi]="platform/core/midi_file.cpp sound/midi.cpp"
-        [fuzz_text_layout]="draw/text/layout.cpp"
-    )
-    for t in "${!readers[@]}"; do
+    for t in $(targets); do
         [ -x "$cov/fuzz/$t" ] || continue
         dirs=("$out/seeds/$t")
         [ -d "$out/corpus/$t" ] && dirs+=("$out/corpus/$t")
         LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/fuzz/$t" -runs=0 "${dirs[@]}" >/dev/null 2>&1 || true
         llvm-profdata-14 merge -sparse "$cov/$t.profraw" -o "$cov/$t.profdata"
-        # shellcheck disable=SC2086
-        llvm-cov-14 report "$cov/fuzz/$t" -instr-profile="$cov/$t.profdata" ${readers[$t]} |
+        # Every file the target reached; tools/reliability_report.py picks its readers.
+        llvm-cov-14 report "$cov/fuzz/$t" -instr-profile="$cov/$t.profdata" |
             awk -v t="$t" 'NR > 2 && $1 !~ /^-/ && $1 != "TOTAL" { printf "%s %s lines %s\n", t, $1, $(NF-3) }'
     done | sort | tee "$out/coverage.txt"
     ;;

@@ -35,13 +35,28 @@ def fuzz_table():
     logs = sorted(glob.glob(os.path.join(ROOT, "build-fuzz", "long", "fuzz_*.log")))
     if not logs:
         sys.exit("reliability_report: no build-fuzz/long/*.log; run tools/fuzz.sh long SECONDS first")
+    # The files each target exists to read (tools/fuzz.sh coverage lists every file it reached).
+    readers = {
+        "fuzz_bitmap": ["platform/core/bmp.cpp", "draw/objects.cpp"],
+        "fuzz_decoders": ["platform/core/bmp.cpp", "platform/core/riff.cpp"],
+        "fuzz_wave": ["platform/core/riff.cpp", "sound/objects.cpp"],
+        "fuzz_sound_pack": ["sound/pack.cpp"],
+        "fuzz_stream": ["sound/stream.cpp"],
+        "fuzz_small_files": ["system/files.cpp"],
+        "fuzz_graphics_pack": ["draw/pack.cpp"],
+        "fuzz_midi": ["platform/core/midi_file.cpp", "sound/midi.cpp"],
+        "fuzz_text_layout": ["draw/text/layout.cpp"],
+    }
     coverage = {}
     cov_path = os.path.join(ROOT, "build-fuzz", "coverage.txt")
     if os.path.exists(cov_path):
         for line in open(cov_path):
             parts = line.split()
-            if len(parts) == 4 and parts[2] == "lines":
-                coverage.setdefault(parts[0], []).append(f"{parts[1]} {parts[3]}")
+            if len(parts) != 4 or parts[2] != "lines":
+                continue
+            for reader in readers.get(parts[0], []):
+                if parts[1].endswith("/" + reader) or parts[1] == reader:
+                    coverage.setdefault(parts[0], []).append(f"`{reader}` {parts[3]}")
     crashes = [os.path.basename(p) for p in glob.glob(os.path.join(ROOT, "build-fuzz", "crashes", "*"))]
     rows = ["| Target | Executions | Seconds | Execs/s | Edges reached | Lines of its readers covered | Findings |",
             "|---|---|---|---|---|---|---|"]
