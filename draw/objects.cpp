@@ -77,10 +77,12 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
     ObjectSlot& slot = Objects[object];
     char path[ov::TEXT_BUFFER];
     slot.surface = nullptr;
+    std::vector<std::uint8_t> transparent;  // a PNG's pixels less than half opaque
     if (ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name))
-        slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height);
+        slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height, &transparent);
     if (slot.surface) {
-        const HRESULT key = ApplyDefaultKey(slot);
+        const HRESULT key =
+            transparent.empty() ? ApplyDefaultKey(slot) : detail::ApplyTransparency(slot, transparent.data());
         if (SUCCEEDED(key)) return 1;
         DropSurface(slot);
         return ovSystem::Error(context, texts::kBmpUnreadable, key);
@@ -360,8 +362,10 @@ HRESULT CopyBitmapToSurface(IDirectDrawSurface* surface, HBITMAP bitmap, int x, 
     return hr;
 }
 
-IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint16_t* width, std::uint16_t* height)
+IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint16_t* width, std::uint16_t* height,
+                                      std::vector<std::uint8_t>* transparent)
 {
+    if (transparent) transparent->clear();
     HBITMAP bitmap = LoadImageA(ovSystem::InstanceHandle, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (!bitmap) bitmap = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!bitmap) return nullptr;
@@ -375,6 +379,10 @@ IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint
         return nullptr;
     }
     const HRESULT copied = CopyBitmapToSurface(surface, bitmap, 0, 0, 0, 0);
+    if (transparent) {
+        if (const std::uint8_t* marks = ovPlatform::BitmapTransparency(bitmap))
+            transparent->assign(marks, marks + static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+    }
     DeleteObject(bitmap);
     if (FAILED(copied)) {
         // A surface without the image is no load.

@@ -14,6 +14,7 @@
 #include "system/config.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ovDraw {
 
@@ -110,7 +111,7 @@ extern char PackPath[ov::TEXT_BUFFER];                      // base path + SetPa
 void SetPack(const char* name);                             // relative to the executable; too long: none
 int LoadPack(const char* name, int placement);              // 4..1023, or 0 after an error box
 int SwapPack(const char* name, int object, int placement);  // object, or 0 after an error box
-// Every *.BMP of folder ("" = the executable's directory) into the pack,
+// Every *.BMP, then every *.PNG, of folder ("" = the executable's directory) into the pack,
 // after its entries (deleteFirst 0) or in place of them. Built beside the
 // pack and put in its place only when complete: 1, or 0 after an error box
 // with the old pack unchanged. Needs a desktop of more than 16 bits.
@@ -125,8 +126,10 @@ namespace ovDraw::detail {
 // Loads a bitmap (resource, then file) into a new surface; width and height
 // are set once the bitmap is read, even when the surface cannot be made.
 // Null when the bitmap cannot be read or copied into the surface.
+// transparent (when given) receives the image's transparency plane, one byte
+// per pixel (platform/gdi.h, BitmapTransparency), or is emptied.
 IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint16_t* width,
-                                      std::uint16_t* height);
+                                      std::uint16_t* height, std::vector<std::uint8_t>* transparent = nullptr);
 // Stretches the bitmap's (x, y, dx, dy) (0 = whole width/height) over the
 // whole surface through GDI; E_FAIL for a null argument, else GetDC's result.
 HRESULT CopyBitmapToSurface(IDirectDrawSurface* surface, HBITMAP bitmap, int x, int y, int dx, int dy);
@@ -149,6 +152,9 @@ void ClearSlot(ObjectSlot& slot);
 HRESULT CreateSurface(int width, int height, int placement, IDirectDrawSurface** surface);
 // The default colour key (or corner key) set on the slot's surface and recorded in colorKey.
 HRESULT ApplyDefaultKey(ObjectSlot& slot);
+// A loaded image's transparent pixels (one byte per pixel, 1 = transparent)
+// set to the key and the key set on the surface (draw/image_alpha.cpp).
+HRESULT ApplyTransparency(ObjectSlot& slot, const std::uint8_t* transparent);
 // The device-enumeration callback; context is the address of an IDirectDraw*.
 BOOL EnumerateDevice(GUID* guid, char* description, char* name, void* context);
 
