@@ -78,13 +78,18 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
     char path[ov::TEXT_BUFFER];
     slot.surface = nullptr;
     std::vector<std::uint8_t> transparent;  // a PNG's pixels less than half opaque
-    if (ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name))
+    char reason[160] = "";                   // why the file did not load, for the error line
+    const bool joined = ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name);
+    if (joined) {
         slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height, &transparent);
+        if (!slot.surface) ov::CopyText(reason, sizeof(reason), ovPlatform::ImageFailureReason());
+    }
     if (slot.surface) {
         const HRESULT key =
             transparent.empty() ? ApplyDefaultKey(slot) : detail::ApplyTransparency(slot, transparent.data());
         if (SUCCEEDED(key)) return 1;
         DropSurface(slot);
+        ovSystem::detail::SetFailureDetail(context, name, "the colour key could not be set");
         return ovSystem::Error(context, texts::kBmpUnreadable, key);
     }
     HRESULT hr = E_FAIL;
@@ -101,6 +106,7 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
         if (SUCCEEDED(hr)) return 1;
         DropSurface(slot);
     }
+    detail::NoteImageFailure(context, name, joined ? path : nullptr, reason);
     return ovSystem::Error(context, texts::kBmpUnreadable, hr);
 }
 
@@ -123,6 +129,7 @@ void Claim(ObjectSlot& slot, const char* name)
 int LoadObject(const char* name, int placement)
 {
     constexpr const char* kContext = "ovDraw::LoadObject";
+    ovSystem::detail::RequirePlatform(kContext);
     if (std::strlen(name) > MAX_OBJECT_NAME) return ovSystem::Error(kContext, texts::kNameTooLong, 0);
     const int object = FirstFreeSlot();
     if (!object) return ovSystem::Error(kContext, texts::kTooManyObjects, 0);
@@ -133,6 +140,7 @@ int LoadObject(const char* name, int placement)
 int CreateObject(int width, int height, int placement)
 {
     constexpr const char* kContext = "ovDraw::CreateObject";
+    ovSystem::detail::RequirePlatform(kContext);
     const int object = FirstFreeSlot();
     if (!object) return ovSystem::Error(kContext, texts::kTooManyObjects, 0);
     ObjectSlot& slot = Objects[object];
@@ -151,6 +159,7 @@ int CreateObject(int width, int height, int placement)
 int SwapObject(const char* name, int object, int placement)
 {
     constexpr const char* kContext = "ovDraw::SwapObject";
+    ovSystem::detail::RequirePlatform(kContext);
     if (std::strlen(name) > MAX_OBJECT_NAME) return ovSystem::Error(kContext, texts::kNameTooLong, 0);
     ObjectSlot& slot = Objects[object];
     if (slot.surface) {

@@ -155,6 +155,9 @@ HRESULT ApplyDefaultKey(ObjectSlot& slot);
 // A loaded image's transparent pixels (one byte per pixel, 1 = transparent)
 // set to the key and the key set on the surface (draw/image_alpha.cpp).
 HRESULT ApplyTransparency(ObjectSlot& slot, const std::uint8_t* transparent);
+// The file and the reason of a failed load of name (path: its full path, null
+// when it could not be made) for the error line (draw/load_failure.cpp).
+void NoteImageFailure(const char* context, const char* name, const char* path, const char* imageReason);
 // The device-enumeration callback; context is the address of an IDirectDraw*.
 BOOL EnumerateDevice(GUID* guid, char* description, char* name, void* context);
 

@@ -67,6 +67,15 @@ int Random();                               // 0..32767
 // failing system result (not shown). Always returns 0, so a failing operation
 // reads: return ovSystem::Error("ovDraw::LoadObject", kBmpUnreadable, 0);
 int Error(const char* context, const char* message, int code);
+// Beside its box, every failure writes one line on standard error, in UTF-8:
+// "ovDraw::LoadObject: SHIP.PNG: not a BMP or PNG file" when the layer below
+// knows the file and the reason, else "ovSystem::Error: <context> : <box
+// text> (code 0x...)". LastError gives the last line without its line break
+// ("" before the first failure).
+const char* LastError();
+// 1: failures write their line and show no box (for development and
+// automated runs); set it before ovDraw::Screen. 0 by default: the boxes.
+extern int QuietErrors;
 void Message(const char* format, ...);      // printf-style; the text gets "\r\n" appended
 int Question(const char* format, ...);      // 1 for Yes, 0 otherwise
 
@@ -139,9 +148,16 @@ using Application = ovSystem::Application;
 // The program (Run, RunHeadless, a test) installs the hooks before the entry
 // point runs.
 void InstallApplication(const Application* application);
-// Whether ovSystem::Error also writes its text and code to standard error:
-// on in builds without NDEBUG, off otherwise.
+// Whether ovSystem::Error writes its line to standard error: on in every
+// build (QuietErrors writes it regardless); LastError keeps it either way.
 extern bool LogErrors;
+// The file (Shift-JIS, may be null) and the reason (UTF-8) of a failure that
+// context is about to report: the next ovSystem::Error of that context writes
+// them as its line. Any other context's error drops them.
+void SetFailureDetail(const char* context, const char* file, const char* reason);
+// Ends the program with one line naming call and ovSystem::Run when the
+// platform has not been started (an engine call made before the application runs).
+void RequirePlatform(const char* call);
 const Application& CurrentApplication();
 // What runs before the entry point: the 2-pi constant, the previous-frame
 // time, the next blink toggle, the start of the frames-per-second window.
