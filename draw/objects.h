@@ -117,6 +117,18 @@ int SwapPack(const char* name, int object, int placement);  // object, or 0 afte
 // with the old pack unchanged. Needs a desktop of more than 16 bits.
 int Convert(const char* pack, const char* folder, int deleteFirst);
 
+// * * * UTF-8 (C++20 u8"..." literals) * * *
+// Each call below converts its text to Shift-JIS and calls the engine's own:
+// a character Shift-JIS lacks (or a malformed sequence) is drawn as one "？";
+// a file name that cannot be spelled in Shift-JIS fails with the loader's
+// box and its line (system/utf8_calls.cpp).
+int LoadObject(const char8_t* name, int placement);
+int SwapObject(const char8_t* name, int object, int placement);
+void SetPack(const char8_t* name);
+int LoadPack(const char8_t* name, int placement);
+int SwapPack(const char8_t* name, int object, int placement);
+int Convert(const char8_t* pack, const char8_t* folder, int deleteFirst);
+
 }  // namespace ovDraw
 
 namespace ovDraw::detail {

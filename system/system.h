@@ -92,6 +92,19 @@ int MemoryFree();                           // free physical memory in bytes, 32
 int WindowsVersion();                       // 310, 950, 980, 4000, 2000, ...; -1 unknown
 int CheckColorDepth(const char* settingsName);  // 1 to go on; 0 after the user declined and quit
 
+// * * * UTF-8 (C++20 u8"..." literals) * * *
+// The same calls with UTF-8 text and names, converted to Shift-JIS first: a
+// character Shift-JIS lacks (or a malformed sequence) becomes one "？" in a
+// box; a file name that cannot be spelled in Shift-JIS is not opened (its
+// line says so): LoadInt gives 0, SaveInt writes nothing.
+int Error(const char8_t* context, const char8_t* message, int code);
+void Message(const char8_t* format, ...);   // the format converted; arguments are passed as they are
+int Question(const char8_t* format, ...);
+int ReadSaveDirectory(const char8_t* fileName);
+void SaveInt(const char8_t* fileName, int value);
+int LoadInt(const char8_t* fileName);
+int CheckColorDepth(const char8_t* settingsName);
+
 }  // namespace ovSystem
 
 // * * * The application and running it * * *
@@ -113,6 +126,9 @@ struct Application {
     const char* title = nullptr;  // window title and single-instance name (Shift-JIS); null: the toy's
     int width = 0;                // client area in pixels, 1..4096; other values: 180
     int height = 0;               // 1..4096; other values: 360
+    const char8_t* utf8Title = nullptr;  // the title in UTF-8 (u8"..."), used when title is null
+    int scale = 0;                // starting window scale on the desktop: 2..8 that many times; -1 the
+                                  // largest that keeps the window under half the screen's height; else 1
 };
 
 // Runs the application on the desktop (the SDL backend) and returns its exit
