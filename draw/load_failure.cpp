@@ -1,7 +1,7 @@
 // draw/load_failure.cpp - the file and the reason of a failed image load,
 // left for the error line (ovSystem::SetFailureDetail) beside the loader's box.
 //
-// DEPENDENCIES: platform/files.h (to tell a missing file from an unreadable one).
+// DEPENDENCIES: ovSystem (SetFailureDetail, DescribeOpenFailure).
 
 #include "draw/draw_internal.h"
 #include "draw/objects.h"
@@ -25,18 +25,7 @@ void NoteImageFailure(const char* context, const char* name, const char* path, c
     } else if (!path) {
         reason = "the path is too long";
     } else if (reason == "cannot open the file") {
-        errno = 0;
-        std::FILE* f = ovPlatform::OpenFile(path, "rb");
-        const int error = errno;
-        if (f) {
-            std::fclose(f);
-        } else if (error == ENOENT || error == ENOTDIR) {
-            std::string folder = ovPlatform::SjisToUtf8(ovSystem::BasePath(0));
-            if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-            reason = "no such file beside the executable (" + folder + ")";
-        } else if (error) {
-            reason += std::string(" (") + std::strerror(error) + ")";
-        }
+        ovSystem::detail::DescribeOpenFailure(path, &reason);
     } else if (reason.empty()) {
         reason = "no surface could be made for the image";
     }

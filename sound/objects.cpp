@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ovSound {
 
@@ -325,7 +326,11 @@ int ReadWave(const char* path, WAVEFORMATEX** formatBlock, DWORD* formatSize, BY
     *dataBlock = nullptr;
     *dataSize = 0;
     HMMIO file = mmioOpenA(path, nullptr, MMIO_ALLOCBUF | MMIO_READ);
-    if (!file) return 1;
+    if (!file) {
+        detail::SetWaveFailureReason("cannot open the file");
+        return 1;
+    }
+    detail::SetWaveFailureReason("damaged or cut-short WAVE file");
     auto fail = [&]() {
         std::free(*formatBlock);
         std::free(*dataBlock);
@@ -345,6 +350,9 @@ int ReadWave(const char* path, WAVEFORMATEX** formatBlock, DWORD* formatSize, BY
 
     MMCKINFO riff{};
     if (mmioDescend(file, &riff, nullptr, 0) != 0) return fail();
+    if (riff.ckid == mmioFOURCC('R', 'I', 'F', 'X')) detail::SetWaveFailureReason("RIFX (big-endian) WAVE is not supported");
+    else if (riff.ckid != mmioFOURCC('R', 'I', 'F', 'F') || riff.fccType != mmioFOURCC('W', 'A', 'V', 'E'))
+        detail::SetWaveFailureReason("not a RIFF WAVE file");
     if (riff.ckid != mmioFOURCC('R', 'I', 'F', 'F') || riff.fccType != mmioFOURCC('W', 'A', 'V', 'E') || !insideFile(riff))
         return fail();
 
@@ -391,6 +399,7 @@ int ReadWave(const char* path, WAVEFORMATEX** formatBlock, DWORD* formatSize, BY
     if (mmioSetInfo(file, &info, 0) != 0) return fail();
     *dataSize = data.cksize;
     mmioClose(file, 0);
+    detail::ConvertWave(formatBlock, formatSize, dataBlock, dataSize);  // float and extensible to PCM
     return 0;
 }
 
@@ -422,11 +431,19 @@ int LoadObject(const char* name, int mixCount)
     } else if (FindWaveResource(name, &resourceFormat, &data, &dataSize)) {
         format = &resourceFormat;
     } else {
+        std::string reason = named ? detail::WaveFailureReason() : "the path is too long";
+        if (named) ovSystem::detail::DescribeOpenFailure(path, &reason);
+        ovSystem::detail::SetFailureDetail(kLoadObject, name, reason.c_str());
         return ovSystem::Error(kLoadObject, texts::kWaveResourceMissing, 0) - 1;
     }
+    // A file read but not convertible (a compressed codec): the device
+    // refuses it as before; the error line says why.
+    if (formatBlock && detail::WaveFailureReason()[0])
+        ovSystem::detail::SetFailureDetail(kLoadObject, name, detail::WaveFailureReason());
 
     const SoundObject saved = SoundObjects[index];
     int ok = detail::BuildCopies(index, kLoadObject, format, data, dataSize, mixCount);
+    ovSystem::detail::SetFailureDetail("", nullptr, nullptr);  // a detail left unused goes
     std::free(formatBlock);
     std::free(dataBlock);
     if (!ok) {

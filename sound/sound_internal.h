@@ -7,6 +7,15 @@
 
 namespace ovSound::detail {
 
+// WAVE files of today (sound/wave_convert.cpp): after ReadWave has read a
+// file, IEEE float and WAVE_FORMAT_EXTENSIBLE samples become plain PCM (the
+// blocks replaced, malloc'd as ReadWave's). Other tags are left as they
+// are; WaveFailureReason then says why they will not play, as it says why
+// ReadWave failed ("" when neither).
+void ConvertWave(WAVEFORMATEX** formatBlock, DWORD* formatSize, BYTE** dataBlock, DWORD* dataSize);
+const char* WaveFailureReason();
+void SetWaveFailureReason(const char* text);
+
 // The lowest free object index; -1 after the "too many objects" box (context
 // names the operation).
 int FindFreeObject(const char* context);

@@ -12,8 +12,10 @@
 #include "system/system.h"
 
 #include "platform/core/sjis.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +59,23 @@ void WriteErrorLine(const char* context, const char* text, int code)
     detailContext.clear();
     detailLine.clear();
     if (LogErrors || QuietErrors) std::fprintf(stderr, "%s\n", lastError.c_str());
+}
+
+void DescribeOpenFailure(const char* path, std::string* reason)
+{
+    if (!path || *reason != "cannot open the file") return;
+    errno = 0;
+    std::FILE* f = ovPlatform::OpenFile(path, "rb");
+    const int error = errno;
+    if (f) {
+        std::fclose(f);
+    } else if (error == ENOENT || error == ENOTDIR) {
+        std::string folder = ovPlatform::SjisToUtf8(BasePath(0));
+        if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+        *reason = "no such file beside the executable (" + folder + ")";
+    } else if (error) {
+        *reason += std::string(" (") + std::strerror(error) + ")";
+    }
 }
 
 void RequirePlatform(const char* call)

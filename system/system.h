@@ -10,6 +10,7 @@
 #include "system/config.h"
 
 #include <cstdint>
+#include <string>
 
 namespace ovSystem {
 
@@ -171,6 +172,10 @@ extern bool LogErrors;
 // context is about to report: the next ovSystem::Error of that context writes
 // them as its line. Any other context's error drops them.
 void SetFailureDetail(const char* context, const char* file, const char* reason);
+// When *reason is "cannot open the file": the cause, as "no such file beside
+// the executable (<folder>)" when path does not exist, else with the system's
+// words; any other reason is left as it is.
+void DescribeOpenFailure(const char* path, std::string* reason);
 // Ends the program with one line naming call and ovSystem::Run when the
 // platform has not been started (an engine call made before the application runs).
 void RequirePlatform(const char* call);
