@@ -152,7 +152,9 @@ struct Style {
 };
 
 // Draws far beyond any surface are skipped: their coordinates would not
-// fit the text calls' integers, and nothing of them could show.
+// fit the text calls' integers, and nothing of them could show. (Any bound
+// far beyond a surface and far inside the integers does: its exact value,
+// and whether it counts as near or far, cannot change a pixel.)
 constexpr long long kFarAway = 1LL << 28;
 
 void TextAt(HDC dc, long long x, long long y, const char* s, int length)
@@ -423,7 +425,9 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
             if (hangs && before > 0 && s.L > s.bufferWidth) {
                 // It hangs across the buffer's end: reduce the characters
                 // before it, then draw it again alone at the buffer's start,
-                // so that the one character that may hang is never cut.
+                // so that the one character that may hang is never cut. (One
+                // that ends exactly at the end, or stands alone, gives the
+                // same pixels either way.)
                 const long long whole = W;
                 s.L = before;
                 s.Flush(true);

@@ -427,6 +427,25 @@ TEST_F(LayoutTest, SmoothLineLongerThanHalfTheDisplayIsReducedInSegments)
     EXPECT_GT(values.size(), 3u);
 }
 
+TEST_F(LayoutTest, SmoothTextDrawsEachCharacterAtItsPlaceInTheBuffer)
+{
+    // The last segment stays in the buffer: the same pixels as the two
+    // characters drawn there directly from (0, 0) at their advance.
+    OpenBuffer(12);
+    int W = Measure(kKan).cx;
+    W += W & 1;
+    const std::string text = std::string(kKan) + kJi;
+    ovDraw::ComposeSmoothText(0, 0, 170, 200, text.c_str(), 0);
+    const hl::Image composed = BufferImage();
+    ovDraw::ClearObject(ovDraw::OBJECT_FONT_BUFFER);
+    ASSERT_TRUE(TextOutA(ovDraw::TextState.dc, 0, 0, kKan, 2));
+    ASSERT_TRUE(TextOutA(ovDraw::TextState.dc, W, 0, kJi, 2));
+    ovDraw::EndBufferText();
+    const hl::Image direct = BufferImage();
+    EXPECT_TRUE(AnyIn(direct, 0, 0, 180, 30));
+    EXPECT_EQ(composed.pixels, direct.pixels);
+}
+
 TEST_F(LayoutTest, SmoothTextRoundsOddWidthsUp)
 {
     // A character whose double-size width is odd, at some size.
