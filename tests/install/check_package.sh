@@ -2,8 +2,8 @@
 # tests/install/check_package.sh BUILD_DIR SOURCE_DIR
 #
 # Makes the Debian packages of BUILD_DIR with `cpack -G DEB` (into a temporary
-# folder), unpacks both into a temporary root with `dpkg -x`, and checks them
-# there:
+# folder), unpacks each into a temporary root of its own with `dpkg -x`, and
+# checks them there:
 #   - the toy's package depends on what dpkg-shlibdeps found (SDL2, libc), the
 #     development package on the -dev packages of the libraries it needs;
 #   - the launchers on the PATH reach the programs beside FUURIN.bmp: ovrun
@@ -35,10 +35,10 @@ done
 devDepends=$(dpkg-deb -f "$dev" Depends)
 [[ "$devDepends" == *libsdl2-dev* ]] || fail "libovengine-dev does not depend on libsdl2-dev: '$devDepends'"
 
-root=$work/root
-dpkg -x "$toy" "$root"
-dpkg -x "$dev" "$root"
-usr=$root/usr
+# Each package in a root of its own, so each is checked for what it holds itself.
+dpkg -x "$toy" "$work/toy"
+dpkg -x "$dev" "$work/dev"
+usr=$work/toy/usr
 
 # The launchers: symlinks that resolve inside the root to the programs beside the image.
 for program in fuurin ovrun; do
@@ -96,5 +96,5 @@ for page in man1/ovpack.1 man1/ovrun.1 man6/fuurin.6; do
 done
 
 # The development package: an out-of-tree program built against its files only.
-"$src/tests/install/check_install.sh" "$build" "$src" "" "$usr" || fail "building against libovengine-dev failed"
+"$src/tests/install/check_install.sh" "$build" "$src" "" "$work/dev/usr" || fail "building against libovengine-dev failed"
 echo "check_package: ok ($(basename "$toy"), $(basename "$dev"))"
