@@ -515,7 +515,7 @@ std::string Page(const std::string& folder)
         md << "### " << e.name << "\n\n```cpp\n" << CodeLines(e.call) << "```\n\n![" << e.name << "](" << folder
            << "/" << e.name << ".png)\n\n";
     }
-    md << "## Not pictured\n\n";
+    md << "## Operations without a picture of their own\n\n";
     for (const auto& [name, why] : NotPictured()) md << "- `ovDraw::" << name << "`: " << why << "\n";
     return md.str();
 }

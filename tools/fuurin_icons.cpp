@@ -31,6 +31,7 @@ constexpr int kFaceHeight = 36;
 constexpr int kFaces = 11;
 constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
 
+// A little-endian field of 2 or 4 bytes (as 32 bits: anything above is shifted out).
 unsigned Little(const std::vector<unsigned char>& d, std::size_t at, int bytes)
 {
     unsigned v = 0;
@@ -55,7 +56,8 @@ bool ReadBmp24(const std::string& file, ovTools::Picture& out)
     if (offset > d.size() || d.size() - offset < stride * static_cast<std::size_t>(height)) return false;
     out = ovTools::Picture(width, height, 3);
     for (int y = 0; y < height; ++y) {
-        const int row = rawHeight > 0 ? height - 1 - y : y;  // positive heights are stored bottom-up
+        // Positive heights are stored bottom-up (a one-row file never gets here: the strip has 36).
+        const int row = rawHeight > 0 ? height - 1 - y : y;
         const unsigned char* p = &d[offset + stride * static_cast<std::size_t>(row)];
         for (int x = 0; x < width; ++x) {
             std::uint8_t* q = out.At(x, y);
