@@ -62,14 +62,14 @@ mv "$usr/lib/fuurin/FUURIN.bmp" "$hidden"
 "$usr/bin/ovrun" --frames 5 2>"$work/missing.err" >/dev/null || true
 grep -q LoadObject "$work/missing.err" || fail "ovrun without FUURIN.bmp showed no box naming LoadObject"
 
-# The real toy through /usr/bin/fuurin on an X server for a few seconds: a
+# The real toy through /usr/bin/fuurin on an X server for six seconds: a
 # missing image would stop it at a box naming LoadObject (printed first on
 # standard error). Its lock and settings go to the work folder.
 command -v xvfb-run >/dev/null || fail "xvfb-run is needed to start the toy (apt-get install xvfb xauth)"
 runToy() {
     mkdir -p "$work/run"
     XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/run SDL_AUDIODRIVER=dummy \
-        xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'timeout -s KILL 4 "$0"; echo "exit $?" >&2' "$usr/bin/fuurin" \
+        xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'timeout -s KILL 6 "$0"; echo "exit $?" >&2' "$usr/bin/fuurin" \
         >/dev/null 2>"$1" || true
 }
 runToy "$work/toy_missing.err"
