@@ -147,7 +147,8 @@ const std::vector<Entry>& Entries()
     {"Line effects", "PutWave", CALL(ovDraw::PutWave(48, 28, 16, 0, 90.0f, sprite, 0, 0, 64, 64, 0))},
     {"Line effects", "PutWave-alternate", CALL(ovDraw::PutWave(48, 28, 6, 4, 90.0f, sprite, 0, 0, 64, 64, 1))},
     {"Line effects", "PutTiled", CALL(ovDraw::PutTiled(20.0f, 10.0f, sprite, 0, 0, 64, 64))},
-    {"Line effects", "PutWaveScroll", CALL(ovDraw::PutWaveScroll(48, 28, 16, 0, 90.0f, 30.0f, sprite, 0, 0, 64, 64))},
+    {"Line effects", "PutWaveScroll", CALL(for (int i = 0; i < 40; ++i) {  // 40 frames: the lines have scrolled 20 rows
+        ovDraw::PutSolid(0, 0, scene, 0, 0, 160, 120); ovDraw::PutWaveScroll(48, 28, 16, 0, 90.0f, 30.0f, sprite, 0, 0, 64, 64); })},
     {"Line effects", "PutWaveTiled", CALL(ovDraw::PutWaveTiled(20, 100, 6, 0, 90.0f, 30.0f, sprite, 0, 0, 64, 64))},
     {"Line effects", "PutLineMosaic", CALL(ovDraw::PutLineMosaic(48, 28, 6, sprite, 0, 0, 64, 64))},
     {"Line effects", "PutScanlines", CALL(ovDraw::PutScanlines(48, 28, 2, sprite, 0, 0, 64, 64))},
