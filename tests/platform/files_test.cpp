@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -211,6 +212,36 @@ TEST_F(FileLayer, DeletesFilesOnlyAndResolvesWithinItsBuffer)
     EXPECT_STREQ(native, "");
     EXPECT_TRUE(ovPlatform::ResolvePath((dir + "\\SUB\\new.txt").c_str(), native, sizeof(native)));
     EXPECT_EQ(std::string(native), dir + "/sub/new.txt");
+}
+
+TEST_F(FileLayer, FoldersAreNoFilesAndNewFilesBesideOneGetNamesOfTheirOwn)
+{
+    fs::create_directory(fs::path(dir) / "Sub");
+    for (const char* mode : {"rb", "rt", "r+b"}) {
+        SCOPED_TRACE(mode);
+        errno = 0;
+        EXPECT_EQ(ovPlatform::OpenFile((dir + "\\SUB").c_str(), mode), nullptr);
+        EXPECT_EQ(errno, EISDIR);
+    }
+    EXPECT_EQ(ovPlatform::OpenFile((dir + "/").c_str(), "rb"), nullptr);
+
+    Write("G.PAK", "old");
+    char first[512], second[512];
+    std::FILE* a = ovPlatform::CreateFileBeside((dir + "\\g.pak").c_str(), first, sizeof(first));
+    std::FILE* b = ovPlatform::CreateFileBeside((dir + "\\g.pak").c_str(), second, sizeof(second));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::fclose(a);
+    std::fclose(b);
+    EXPECT_NE(std::string(first), std::string(second));
+    EXPECT_EQ(std::string(first).rfind(dir + "/G.PAK~", 0), 0u);  // beside the pack, in its spelling
+    EXPECT_TRUE(fs::is_regular_file(first));
+    EXPECT_EQ(fs::file_size(first), 0u);
+    char small[8];
+    EXPECT_EQ(ovPlatform::CreateFileBeside((dir + "/g.pak").c_str(), small, sizeof(small)), nullptr);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(ovPlatform::CreateFileBeside((dir + "/missing/g.pak").c_str(), first, sizeof(first)), nullptr);
+    EXPECT_EQ(Names().size(), 4u);  // G.PAK, Sub and the two made above
 }
 
 TEST_F(FileLayer, WindowsDirectoryIsTheSystemDirectoryWithoutItsSeparator)
