@@ -234,7 +234,10 @@ int GfxBuild(const fs::path& pack, const fs::path& folder, bool append)
     const int converted = ovDraw::Convert(relative.c_str(), "", append ? 0 : 1);
     ovDraw::detail::ConvertProgress = nullptr;
     StopEngine();
-    if (!converted) return NotWritten(pack, before);
+    if (!converted) {
+        if (progress.bar && progress.done < progress.total) std::printf("\n");  // off the bar's line
+        return NotWritten(pack, before);
+    }
     if (progress.total == 0) NothingToBuild(pack, folder, "BMP", before);
     return Summary("images", pack);
 }

@@ -402,6 +402,14 @@ TEST_F(PackTest, AnEntryWithNoPixelsClaimsNoSlot)
         EXPECT_FALSE(hl::Boxes().empty());
         EXPECT_EQ(ovDraw::Objects[4].name[0], '\0');
     }
+    // A full table: reported by the object calls, and nothing else is touched.
+    for (int i = 4; i < ov::MAX_OBJECTS; ++i) ASSERT_EQ(ovDraw::CreateObject(1, 1, 2), i);
+    hl::ClearBoxes();
+    EXPECT_EQ(ovDraw::LoadPack("a.bmp", 2), 0);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::CreateObject", dt::kTooManyObjects));
+    for (int i = 0; i < 4; ++i) EXPECT_NE(ovDraw::Objects[i].surface, nullptr);
+    for (int i = 4; i < ov::MAX_OBJECTS; ++i) ovDraw::ReleaseObject(i);
+
     EXPECT_EQ(ovDraw::LoadPack("a.bmp", 2), 4);
     // A reload of a zero-size entry leaves the object as a failed load does: its name, no surface.
     EXPECT_EQ(ovDraw::SwapPack("empty.bmp", 4, 2), 0);
