@@ -193,6 +193,20 @@ TEST_F(ObjectTest, KeysAreTheAskedColourWhenTheSurfaceLendsNoDC)
     EXPECT_EQ(KeyOf(blank), 0x07E0u);
 }
 
+TEST_F(ObjectTest, KeysOnAThirtyTwoBitDisplayKeepEveryBit)
+{
+    ovSound::Close();  // the display's start-up opens it again
+    ovDraw::ReleaseScreen();
+    hl::SetDesktopDepth(32);
+    ASSERT_EQ(ovDraw::Screen(180, 360, 2), 1);
+    ovDraw::SetDefaultKey(RGB(255, 0, 255));
+    const int pict = ovDraw::LoadObject("pict.bmp", 2);
+    ASSERT_NE(pict, 0);
+    EXPECT_EQ(KeyOf(pict), 0x00FF00FFu);
+    EXPECT_EQ(ovDraw::SetKey(pict, RGB(1, 2, 3)), DD_OK);
+    EXPECT_EQ(KeyOf(pict), 0x00010203u);
+}
+
 TEST_F(ObjectTest, KeyCallsOnASlotWithoutASurfaceChangeNothing)
 {
     const int pict = ovDraw::LoadObject("pict.bmp", 2);

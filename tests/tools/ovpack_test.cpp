@@ -221,6 +221,17 @@ TEST_F(OvpackTest, SoundRoundTrip)
     ToolRun missing = Ovpack("snd extract " + dir + "/s.pak jingle " + dir + "/x.wav");
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("no entry jingle"), std::string::npos);
+
+    // --append keeps the old entries in front of the new ones; a build without it starts afresh.
+    const std::string built = Slurp(dir + "/s.pak");
+    WriteBytes("more/zz.wav", stereo);
+    EXPECT_EQ(Ovpack("snd build " + dir + "/s.pak " + dir + "/more --append").code, 0);
+    const std::string appended = Slurp(dir + "/s.pak");
+    EXPECT_EQ(appended.substr(0, built.size()), built);
+    EXPECT_NE(LineOf(Ovpack("snd list " + dir + "/s.pak").out, "ZZ.WAV ").find(" at " + std::to_string(built.size())),
+              std::string::npos);
+    EXPECT_EQ(Ovpack("snd build " + dir + "/s.pak " + dir + "/more").code, 0);
+    EXPECT_EQ(Slurp(dir + "/s.pak"), appended.substr(built.size()));
 }
 
 TEST_F(OvpackTest, DamagedPacksNameTheFileAndTheOffset)
@@ -310,6 +321,7 @@ TEST_F(OvpackTest, AFullDiskLeavesTheOldPackAsItWas)
             EXPECT_EQ(Slurp(dir + "/" + c.pack), c.old);
         }
         EXPECT_EQ(run.out.find("stored,"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\n\n"), std::string::npos) << run.out;  // no blank line without a bar
         EXPECT_EQ(Names(), before);  // nothing left beside the pack
     }
 }
