@@ -6,15 +6,19 @@
 // 256 bytes or the file's end (a name longer than an object's is stepped
 // over: no request can match it), an entry's pixels must lie inside the file
 // before anything is made for it, and a short read fails the load. Pixels
-// are decoded straight from the file into a locked work object, so a copy
-// that fails on a lost surface decodes them again before it is retried.
+// are decoded straight from the file into a locked work object, so a decode
+// or a copy that finds a surface lost decodes them again (after RestoreAll)
+// before it is retried. A failed pack load leaves no slot claimed.
 //
-// The converter writes a new pack beside the old one and renames it over the
-// old one only when every entry was written: a wrong folder, a full disk or a
-// pack that cannot be written leaves the old pack as it was.
+// The converter writes a new pack beside the old one, under a name no other
+// file has, and renames it over the old one only when every entry was
+// written: a wrong folder, a full disk, an old pack that cannot be read or a
+// pack that cannot be written leaves the old pack as it was, and the new file
+// is removed.
 //
 // LIMITATIONS: packs load onto 16-bit surfaces only (another depth counts as
-// a lock failure); stored names are at most 30 bytes.
+// a lock failure); names are at most 30 bytes (the converter writes no
+// longer one, and a longer stored one is never found).
 // DEPENDENCIES: platform/files.h (OpenFile, CreateFileBeside, searches, MoveFileExA,
 // DeleteFileA), platform/text.h (CharUpperBuffA); the object table
 // (draw/objects.cpp); ovSystem (Error, the bounded path joiner).

@@ -243,10 +243,10 @@ namespace detail {
 
 WaveAppend AppendWaveTo(std::FILE* out, const char* relativePath)
 {
-    WAVEFORMATEX* format;
-    DWORD formatSize;
-    BYTE* data;
-    DWORD dataSize;
+    WAVEFORMATEX* format = nullptr;
+    DWORD formatSize = 0;
+    BYTE* data = nullptr;
+    DWORD dataSize = 0;
     if (!ReadRelativeWave(relativePath, &format, &formatSize, &data, &dataSize)) return WaveAppend::Skipped;
     const bool written = WriteWaveEntry(out, relativePath, format, formatSize, data, dataSize);
     std::free(format);
@@ -258,10 +258,10 @@ WaveAppend AppendWaveTo(std::FILE* out, const char* relativePath)
 
 void AppendWave(const char* packName, const char* relativePath)
 {
-    WAVEFORMATEX* format;
-    DWORD formatSize;
-    BYTE* data;
-    DWORD dataSize;
+    WAVEFORMATEX* format = nullptr;
+    DWORD formatSize = 0;
+    BYTE* data = nullptr;
+    DWORD dataSize = 0;
     if (!ReadRelativeWave(relativePath, &format, &formatSize, &data, &dataSize)) return;
     char path[ov::TEXT_BUFFER];
     std::FILE* pack = ovSystem::detail::JoinBasePath(path, sizeof(path), 0, packName)
