@@ -8,6 +8,8 @@
 #include "draw/text/text.h"
 #include "sound/sound.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -261,6 +263,52 @@ TEST_P(BlendTest, KnownResults)
         EXPECT_EQ(p >> 11, 15);
         EXPECT_EQ((p >> 5) & 63, 31);
         EXPECT_EQ(p & 31, 15);
+    }
+}
+
+// PutAddLevel at opacity 17/31: 31 - opacity * 31 with the float 17/31 is
+// 13.9999996 in double precision, so each source component loses L = 13
+// (float arithmetic would give 14) before it is added, kept at 31.
+TEST_P(BlendTest, AddLevelAtSeventeenThirtyFirstsDropsThirteen)
+{
+    const auto pack5 = [&](int r, int g, int b) {
+        return static_cast<std::uint16_t>((r << L().redShift5) | (g << L().greenShift5) | b);
+    };
+    const int s[3] = {20, 14, 31};
+    const int d[3] = {3, 5, 2};
+    int want[3];
+    for (int ch = 0; ch < 3; ++ch) want[ch] = std::min(31, std::max(0, s[ch] - 13) + d[ch]);
+    const std::uint16_t got = OnePixel(
+        [](int x, int y, int o, int l, int t, int r, int b) {
+            return ovDraw::PutAddLevel(x, y, 17.0f / 31.0f, o, l, t, r, b);
+        },
+        pack5(s[0], s[1], s[2]), pack5(d[0], d[1], d[2]));
+    EXPECT_EQ(got, pack5(want[0], want[1], want[2]));
+    EXPECT_EQ(got, pack5(10, 6, 20));
+}
+
+// PutMask keeps a channel for any flag other than 0, negative or large.
+TEST_P(BlendTest, MaskFlagsCountWhenNotZero)
+{
+    const std::uint16_t s = static_cast<std::uint16_t>(0x5AD6 & L().white);
+    const std::uint16_t red = L().red, green = L().green, blue = L().blue;
+    struct Case {
+        int keep[3];
+        std::uint16_t mask;
+    } cases[] = {
+        {{2, 0, 0}, red},
+        {{0, -1, 0}, green},
+        {{0, 0, 0x7FFFFFFF}, blue},
+        {{INT_MIN, 0, 7}, static_cast<std::uint16_t>(red | blue)},
+        {{-5, 100, 0}, static_cast<std::uint16_t>(red | green)},
+    };
+    for (const Case& c : cases) {
+        const std::uint16_t got = OnePixel(
+            [&](int x, int y, int o, int l, int t, int r, int b) {
+                return ovDraw::PutMask(x, y, c.keep[0], c.keep[1], c.keep[2], o, l, t, r, b);
+            },
+            s, 0x1111);
+        EXPECT_EQ(got, s & c.mask) << c.keep[0] << "," << c.keep[1] << "," << c.keep[2];
     }
 }
 
