@@ -401,6 +401,14 @@ TEST_P(FiltersTest, FourNeighbourAveragesAreFloored)
         EXPECT_EQ(Shot().At(41, 50), fade ? Pack5(0, 29, 2) : Pack5(0, 30, 2)) << fade;
         EXPECT_EQ(state.counter, 1);
     }
+    // Where the noise says move (an entry of 0), the pixel below moves up
+    // as it is: not averaged, not faded, not cut to 5 bits.
+    const std::uint16_t below = static_cast<std::uint16_t>(Pack5(7, 8, 9) | (L().depth == 16 ? 0x20 : 0));
+    PaintBack(other);
+    put(41, 51, below);
+    filter::BlurRiseFadeNoise = filter::NoiseState{NoisePositionOf(0), 0};
+    ASSERT_EQ(ovDraw::BlurRiseFade(1, 1, 1, 40, 49, 3, 3), 1);
+    EXPECT_EQ(Shot().At(41, 50), below);
 }
 
 // Dotted: only the top-left pixel (2x) or 2 x 2 (4x) of each block is the
@@ -454,6 +462,14 @@ TEST_P(FiltersTest, MosaicCellsReachTheDisplaysLastColumnAndRow)
         ASSERT_EQ(ovDraw::Mosaic(c.x, c.y, c.radius, c.cell), 1);
         EXPECT_EQ(Shot().At(c.probe.x, c.probe.y), picture(c.sample.x, c.sample.y));
     }
+    // The disc is trunc(sqrt(px^2 + py^2)) < radius: with radius 5 and cells
+    // of 2 from (-5, -5), (4, 2) at 4.47 takes its cell's (3, 1), while
+    // (4, 3) at exactly 5 keeps its own pixel.
+    PaintBack(picture);
+    ASSERT_EQ(ovDraw::Mosaic(50, 60, 5, 2), 1);
+    EXPECT_EQ(Shot().At(54, 62), picture(53, 61));
+    EXPECT_EQ(Shot().At(54, 63), picture(54, 63));
+    EXPECT_EQ(Shot().At(53, 64), picture(53, 64));  // (3, 4), also at 5
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FiltersTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555), ovtest::LayoutName);
