@@ -369,7 +369,8 @@ void WideOutline(PlatformDc& dc, const POINT* points, int count, int width, std:
     std::vector<const WidePath*> active;
     std::vector<std::pair<i64, i64>> spans;
     std::size_t next = 0;
-    for (i64 y = paths.front().first; y < dc.height && (next < paths.size() || !active.empty()); ++y) {
+    // Every path's rows are target rows, so the sweep ends inside the target.
+    for (i64 y = paths.front().first; next < paths.size() || !active.empty(); ++y) {
         while (next < paths.size() && paths[next].first == y) active.push_back(&paths[next++]);
         spans.clear();
         std::size_t kept = 0;
@@ -473,28 +474,29 @@ void FillPolygon(PlatformDc& dc, const FillStyle& fill, const POINT* points, int
     std::size_t next = 0;
     for (i64 y = edges.front().first; next < edges.size() || !active.empty(); ++y) {
         while (next < edges.size() && edges[next].first == y) active.push_back(edges[next++]);
-        // Crossings at or right of the target's right edge change no pixel;
-        // those left of it all count at pixel 0.
+        // Crossings left of the target all count at pixel 0, and those at or
+        // right of its right edge all at pixel width, where they open or
+        // close spans only beyond the target. (Edges wholly right of the
+        // target were left out: their crossings would all be at width.)
         crossings.resize(active.size());
-        std::size_t found = 0;
         std::size_t kept = 0;
-        for (SweepEdge& edge : active) {
-            const i64 x = edge.Crossing();
-            crossings[found] = std::max<i64>(x, 0);
-            found += x < width ? 1 : 0;
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            SweepEdge edge = active[k];
+            crossings[k] = std::clamp<i64>(edge.Crossing(), 0, width);
             edge.Step();
             active[kept] = edge;
             kept += edge.last > y + 1 ? 1 : 0;
         }
-        crossings.resize(found);
         active.resize(kept);
+        // Few crossings are sorted and paired; many are counted per pixel
+        // (both give the same spans).
         if (crossings.size() * 8 < static_cast<std::size_t>(width)) {
             std::sort(crossings.begin(), crossings.end());
-            crossings.push_back(width);  // closes a span left open by a dropped crossing
+            if (crossings.size() % 2 != 0) crossings.push_back(width);  // one of those left out
             for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
                 FillSpan(dc, fill, y, crossings[k], crossings[k + 1] - 1);
         } else {
-            toggles.assign(static_cast<std::size_t>(width), 0);
+            toggles.assign(static_cast<std::size_t>(width) + 1, 0);
             for (const i64 x : crossings) toggles[static_cast<std::size_t>(x)] ^= 1;
             bool inside = false;
             i64 from = 0;
