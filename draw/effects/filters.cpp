@@ -160,7 +160,7 @@ int NoiseCall(const bool add[3], int shift, int x, int y, int w, int h, NoiseSta
 
 int ZoomCall(int factor, int x, int y, int w, int h, int dotted)
 {
-    if (BackBuffer == nullptr || Objects[OBJECT_BUFFER].surface == nullptr) return 0;
+    if (BackBuffer == nullptr) return 0;  // no display (Buffer goes with it)
     if (!detail::EffectTablesReady) return 1;
     Locked buffer(Objects[OBJECT_BUFFER].surface);
     if (!buffer.Usable()) return 0;
