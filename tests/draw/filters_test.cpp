@@ -306,7 +306,7 @@ TEST_P(FiltersTest, NoiseRgbAddsToEachFlaggedChannelOnly)
     struct Case {
         int add[3];
     } cases[] = {{{1, 0, 0}}, {{0, 1, 0}}, {{0, 0, 1}}, {{0, -7, 2}}, {{1, 1, 1}}};
-    const unsigned base[3] = {10, 20, 27};
+    const unsigned base[3] = {10, 16, 24};  // 16 + 16 and 24 + 8 reach 32 exactly: kept at 31
     const int start = 400;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.add[0] << "," << c.add[1] << "," << c.add[2]);
@@ -387,6 +387,10 @@ TEST_P(FiltersTest, FourNeighbourAveragesAreFloored)
     put(21, 32, d);
     ASSERT_EQ(ovDraw::BlurFade(1, 1, 1, 20, 30, 3, 3), 1);
     EXPECT_EQ(Shot().At(21, 31), Pack5(0, 29, 1));
+    // A component of 1 fades to 0; one without its flag stays.
+    PaintBack(Pack5(1, 1, 1));
+    ASSERT_EQ(ovDraw::BlurFade(1, 0, 1, 20, 30, 3, 3), 1);
+    EXPECT_EQ(Shot().At(21, 31), Pack5(0, 1, 0));
 
     // The rising blur where the noise says blur (an entry of 2, counter 0).
     for (int fade : {0, 1}) {
