@@ -357,7 +357,11 @@ void WideLine(PlatformDc& dc, i64 x1, i64 y1, i64 x2, i64 y2, int width, std::ui
 // segment.
 void WideOutline(PlatformDc& dc, const POINT* points, int count, int width, std::uint32_t raw)
 {
-    std::vector<WidePath> paths;
+    static thread_local std::vector<WidePath> paths;
+    static thread_local std::vector<const WidePath*> active;
+    static thread_local std::vector<std::pair<i64, i64>> spans;
+    paths.clear();
+    active.clear();
     for (int i = 0; i < count; ++i) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % count];
@@ -366,8 +370,6 @@ void WideOutline(PlatformDc& dc, const POINT* points, int count, int width, std:
     }
     if (paths.empty()) return;
     std::sort(paths.begin(), paths.end(), [](const WidePath& p, const WidePath& q) { return p.first < q.first; });
-    std::vector<const WidePath*> active;
-    std::vector<std::pair<i64, i64>> spans;
     std::size_t next = 0;
     // Every path's rows are target rows, so the sweep ends inside the target.
     for (i64 y = paths.front().first; next < paths.size() || !active.empty(); ++y) {
