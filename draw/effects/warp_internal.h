@@ -13,6 +13,10 @@ bool UseFast();
 // Tests: walk with the plain rules while on.
 void UseReference(bool on);
 
+// value after `times` float additions of step, each rounded to float as the
+// plane's per-row zoom steps are, without taking them one by one.
+float AddRepeatedly(float value, float step, std::uint64_t times);
+
 inline constexpr int MAP_ENTRIES = 640 * 480;
 
 struct WarpEntry {
