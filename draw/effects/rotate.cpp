@@ -75,10 +75,11 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // d inside the binade, every later one does until the sums leave it, so
 // those are taken at once. Every addition that crosses into another binade
 // is taken singly, as is one that changes nothing (then none later will).
-float AddRepeatedly(float value, float step, std::uint64_t times)
+float AddRepeatedly(float value, float step, std::uint64_t times, std::uint64_t* passes)
 {
     float z = value;
     while (times > 0) {
+        if (passes != nullptr) ++*passes;
         const float z1 = z + step;
         if (SameBits(z1, z)) break;
         Binade r;
