@@ -812,6 +812,9 @@ TEST_P(WarpTest, WarpMapFollowsEveryMetricDepthAndMotion)
     for (int metric = 0; metric <= 6; ++metric)
         for (int depth = 0; depth <= 5; ++depth)
             for (int motion = 0; motion <= 4; ++motion) check(100, 37, 23, 17, -1, -1, -1, motion, metric, depth);
+    // A map taller than wide: motions 3 and 4 move the centre to the side and keep it there.
+    for (int motion = 0; motion <= 4; ++motion)
+        for (int metric : {0, 4, 6}) check(64, 64, 6, 20, -1, -1, -1, motion, metric, 2);
     // Fields of view (-1 is 8; below 2 is 2) and centres given.
     for (int fov : {-1, 0, 1, 2, 3, 8, 30})
         for (const auto& [cx, cy] : {std::pair{-1, -1}, std::pair{5, 13}, std::pair{0, 0}, std::pair{22, -1}})
