@@ -41,7 +41,8 @@ namespace {
 // binade [lo, hi) less its first and last float (or, near 0, all floats of
 // magnitude below 2^-125, which are the multiples of 2^-149). Where a sum's
 // rounded result lies in [A, B], the exact sum lies in [lo, hi] and rounds on
-// the grid of u.
+// the grid of u. (The first float is left out because just below lo the
+// spacing halves; leaving out the last as well is only for symmetry.)
 struct Binade {
     double a, b, u;
 };

@@ -588,7 +588,10 @@ TEST(WarpAdditions, RepeatedAdditionsMatchSingleOnesInFewPasses)
         {1.0f + 0x1p-23f, 1.5f * 0x1p-23f}, {1.0f, 1.5f * 0x1p-23f}, {1.0f + 0x1p-23f, 0x1p-24f},
         {100.0f, -0.37f},                   {-1e-40f, 1e-45f},        {0.0f, -0x1p-149f},
         {3e38f, 1e37f},                     {-0.0f, 0.0f},            {1e-3f, -1e-5f},
-        {7.0f, 0.1f}};
+        {7.0f, 0.1f},
+        // Down onto a power of two: below it the spacing halves, so the last
+        // step (1 + u - 1.4 u) lands on 1 - u / 2, not on 1.
+        {1.0f + 1000 * 0x1p-23f, -1.4f * 0x1p-23f}, {-1.0f - 1000 * 0x1p-23f, 1.4f * 0x1p-23f}};
     for (int i = 0; i < 200; ++i) {
         const int e = exponent(rng);
         pairs.emplace_back(anyFloat(e), anyFloat(e - std::uniform_int_distribution<int>(-2, 26)(rng)));
