@@ -455,7 +455,8 @@ TEST_P(PositionalTest, RampsCountEveryPositionFromZeroAsTheRuleWalksThem)
         {false, {}, {0, 0, 0}, 1, -1, 1},                 // start 0xFFFF
     };
     for (const RampArgs& a : ramps) {
-        for (int skipped : {0, 1, 5, 37, 1000, 4465, 65530, 65536 + 17}) {
+        // Some cut just before, at and after the first counted position (start + 1).
+        for (int skipped : {0, 1, 5, 10, 11, 37, 1000, 1001, 1002, 4465, 65530, 65536 + 17}) {
             PaintBack(dst);
             std::vector<std::uint32_t> want = Shot().pixels;
             model(a, skipped, want);
