@@ -76,6 +76,8 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // d inside the binade, every later one does until the sums leave it, so
 // those are taken at once. Every addition that crosses into another binade
 // is taken singly, as is one that changes nothing (then none later will).
+// The bounds are on the safe side: a narrower binade, or a jump only with
+// more additions left, costs passes, never a different result.
 float AddRepeatedly(float value, float step, std::uint64_t times, std::uint64_t* passes)
 {
     float z = value;
