@@ -831,6 +831,66 @@ TEST_P(WarpTest, WarpMapFollowsEveryMetricDepthAndMotion)
     }
 }
 
+TEST_P(WarpTest, WarpSizesAtTheirLimitsAndTexturesLargerThanTheObject)
+{
+    // Sizes of 1 and the 16-bit limit 32767 are taken; the map writes its own
+    // entries only (the one after it keeps a mark).
+    const struct {
+        int tw, th, mw, mh;
+    } taken[] = {{1, 1, 1, 1}, {32767, 32767, 10, 5}, {3, 32767, 1, 7}, {32767, 2, 7, 1}};
+    for (const auto& t : taken) {
+        warp::WarpMap[t.mw * t.mh] = {-7, -7};
+        ovDraw::MakeWarpMap(t.tw, t.th, t.mw, t.mh, -1, -1, -1, 0, 0, 0);
+        EXPECT_EQ(warp::WarpTextureWidth, t.tw);
+        EXPECT_EQ(warp::WarpTextureHeight, t.th);
+        EXPECT_EQ(warp::WarpMapWidth, t.mw);
+        EXPECT_EQ(warp::WarpMapHeight, t.mh);
+        EXPECT_EQ(warp::WarpMap[t.mw * t.mh].u, -7) << t.mw << " x " << t.mh;
+    }
+    // A 1 x 1 texture: every map position shows the object's pixel (0, 0).
+    const int object = MakeObject(40, 20, Cell);
+    ovDraw::MakeWarpMap(1, 1, 16, 8, -1, -1, -1, 0, 0, 0);
+    PaintBack(kMark);
+    ASSERT_EQ(ovDraw::PutWarp(30, 40, 5, -3, object), 1);
+    auto shot = Shot();
+    EXPECT_EQ(Changed(shot), 16 * 8);
+    EXPECT_EQ(shot.At(45, 47), Cell(0, 0));
+    // A map for a 64 x 64 texture over a 40 x 20 object: texture points
+    // outside the object are not drawn; every other one is.
+    ovDraw::MakeWarpMap(64, 64, 48, 32, -1, -1, -1, 0, 0, 0);
+    PaintBack(kMark);
+    ASSERT_EQ(ovDraw::PutWarp(10, 10, 0, 0, object), 1);
+    shot = Shot();
+    int inside = 0, outsideX = 0, outsideY = 0;
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 48; ++j) {
+            const warp::WarpEntry e = warp::WarpMap[i * 48 + j];
+            const bool drawn = e.u < 40 && e.v < 20;
+            ASSERT_EQ(shot.At(10 + j, 10 + i), drawn ? Cell(e.u, e.v) : kMark) << j << "," << i;
+            inside += drawn;
+            outsideX += e.u >= 40 && e.v < 20;
+            outsideY += e.u < 40 && e.v >= 20;
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outsideX, 0);  // each side of the object is tried
+    EXPECT_GT(outsideY, 0);
+}
+
+TEST_P(WarpTest, WithoutADisplayEveryOperationReturnsZero)
+{
+    const int object = MakeObject(8, 8, Cell);
+    ovDraw::MakeWarpMap(8, 8, 4, 4, -1, -1, -1, 0, 0, 0);
+    ovDraw::ReleaseScreen();
+    EXPECT_EQ(ovDraw::Rotate(0, 0, 8, 8, 0, object, 0, 0, 8, 8), 0);
+    EXPECT_EQ(ovDraw::RotateTile(0, 0, 8, 8, 0, object, 0, 0, 8, 8), 0);
+    EXPECT_EQ(ovDraw::RotateZoom(0, 0, 8, 8, 0, 1.0f, object, 0, 0, 8, 8), 0);
+    EXPECT_EQ(ovDraw::RotateZoomTile(0, 0, 8, 8, 0, 1.0f, object, 0, 0, 8, 8), 0);
+    EXPECT_EQ(ovDraw::RotatePlane(0, 0, 8, 8, 0, 1, 0, 1, 0, 1, 1, 1, object, 0, 0, 8, 8), 0);
+    EXPECT_EQ(ovDraw::PutRipple(0, 0, 1, 1, 1, 1.0f, 0.0f, object, 0, 0, 8, 8), 0);
+    EXPECT_EQ(ovDraw::PutWarp(0, 0, 0, 0, object), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, WarpTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555), ovtest::LayoutName);
 
 }  // namespace
