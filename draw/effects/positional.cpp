@@ -137,19 +137,21 @@ void Ramp(const BlendArea& a, bool vertical, int start, int interval, const Weig
         if (n == 0) return;
         for (Weight& w : k) w = steps(w, n);
     };
+    // Positions as unsigned 32-bit numbers: a cut of up to 2^31 plus the walked part.
     if (vertical) stepAll(counter.AdvanceTo(static_cast<std::uint32_t>(a.row0)));
     for (int row = 0; row < a.height; ++row) {
         std::uint16_t* d = a.dst + row * a.dstPitch;
         const std::uint16_t* s = a.src + row * a.srcPitch;
         if (vertical) {
-            if (counter.Advance(static_cast<std::uint32_t>(a.row0 + row))) stepAll(1);
+            if (counter.Advance(static_cast<std::uint32_t>(a.row0) + static_cast<std::uint32_t>(row))) stepAll(1);
         } else {
             counter.count = 0;
             for (int ch = 0; ch < 3; ++ch) k[ch] = initial[ch];
             stepAll(counter.AdvanceTo(static_cast<std::uint32_t>(a.column0)));
         }
         for (int column = 0; column < a.width; ++column) {
-            if (!vertical && counter.Advance(static_cast<std::uint32_t>(a.column0 + column))) stepAll(1);
+            const std::uint32_t position = static_cast<std::uint32_t>(a.column0) + static_cast<std::uint32_t>(column);
+            if (!vertical && counter.Advance(position)) stepAll(1);
             if (!IsTransparent(s[column])) d[column] = pixel(s[column], d[column], k);
         }
     }
