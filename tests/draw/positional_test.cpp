@@ -721,6 +721,36 @@ TEST_P(PositionalTest, LockRulesOfEveryEffect)
     for (const auto& c : calls) ovtest::ExpectLockRules(c.name, object, c.call);
 }
 
+TEST_P(PositionalTest, SmoothTakesEachNeighbourFromItsOwnPlace)
+{
+    // One opaque pixel at (2, 1) of a 4 x 3 object: all four neighbours lie
+    // inside (the right one in the last column, the lower one in the last
+    // row); each destination neighbour has its own blue, so a neighbour read
+    // from the wrong place changes the sum: (20 + 1 + 2 + 4 + 8) / 5 = 7.
+    const int object = MakeObject(4, 3, [&](int x, int y) { return x == 2 && y == 1 ? P5(10, 31, 20) : std::uint16_t{0}; });
+    PaintBack([&](int x, int y) {
+        const int blue = x == 61 && y == 21 ? 1 : x == 63 && y == 21 ? 2 : x == 62 && y == 20 ? 4 : x == 62 && y == 22 ? 8 : 16;
+        return P5(0, 0, blue);
+    });
+    ASSERT_EQ(ovDraw::PutSmooth(60, 20, object, 0, 0, 4, 3), 1);
+    EXPECT_EQ(Shot().At(62, 21), P5(10 / 5, 31 / 5, (20 + 1 + 2 + 4 + 8) / 5));
+}
+
+TEST_P(PositionalTest, SmearLeftWritesOnlyTheDrawnRowsAndTheStrip)
+{
+    // The object goes on past the source rectangle's right edge.
+    const int object = MakeObject(12, 6, [](int x, int y) { return x + 1 + 16 * y; });
+    PaintBack(kMark);
+    ASSERT_EQ(ovDraw::PutSmear(100, 10, 1, 3, object, 0, 0, 8, 6), 1);
+    const auto shot = Shot();
+    for (int row = 10; row < 16; ++row) {
+        EXPECT_EQ(shot.At(107, row), 8u + 16 * (row - 10)) << row;
+        EXPECT_EQ(shot.At(108, row), kMark) << row;
+    }
+    EXPECT_EQ(shot.At(0, 9), kMark);
+    EXPECT_EQ(shot.At(0, 16), kMark);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, PositionalTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555),
                          ovtest::LayoutName);
 
