@@ -891,6 +891,23 @@ TEST_P(WarpTest, WithoutADisplayEveryOperationReturnsZero)
     EXPECT_EQ(ovDraw::PutWarp(0, 0, 0, 0, object), 0);
 }
 
+TEST_P(WarpTest, SourcePointsOutsideTheObjectAreNotDrawn)
+{
+    // Rows without padding: the pixel after a row's last is the next row's
+    // first, so reading one column too far would show. A source rectangle 9
+    // wide over an 8-wide object: tiled column 8 lies outside, not drawn.
+    hl::SetRowPadding(0);
+    const int object = MakeObject(8, 8, Cell);
+    PaintBack(kMark);
+    ASSERT_EQ(ovDraw::RotateTile(10, 10, 28, 18, 0, object, 0, 0, 9, 8), 1);
+    const auto shot = Shot();
+    // W 18, sw 9: cx = 4, so rectangle column p shows |p - 4| mod 9.
+    for (int p = 0; p < 18; ++p) {
+        const int column = std::abs(p - 4) % 9;
+        EXPECT_EQ(shot.At(10 + p, 13), column == 8 ? kMark : Cell(column, 3)) << p;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, WarpTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555), ovtest::LayoutName);
 
 }  // namespace
