@@ -379,14 +379,18 @@ int RunRamp(const RampArgs& a, int object, int x, int y, int width, int height, 
 TEST_P(PositionalTest, RampsCountEveryPositionFromZeroAsTheRuleWalksThem)
 {
     const ovtest::Layout16& l = L();
-    auto src = [](int x, int y) -> std::uint16_t { return (x + 2 * y) % 7 == 3 ? 0 : static_cast<std::uint16_t>(0x0421 * (x % 31 + 1) + 977 * y) & 0x7FFF; };
+    auto src = [](int x, int y) -> std::uint16_t {
+        return (x + 2 * y) % 7 == 3 ? 0 : static_cast<std::uint16_t>(0x0421 * (x % 31 + 1) + 977 * y) & 0x7FFF;
+    };
     auto dst = [](int x, int y) { return static_cast<std::uint16_t>((0x3C0F + 131 * x + 17 * y) & 0x7FFF); };
     constexpr int kW = 24, kH = 20, kX = 30, kY = 40;
     const int object = MakeObject(kW, kH, src);
     const int shift[3] = {l.redShift5, 5, 0};  // channel positions
     const int maxCh[3] = {31, l.depth == 16 ? 63 : 31, 31};
     auto channel = [&](std::uint16_t p, int ch) { return (p >> shift[ch]) & maxCh[ch]; };
-    auto comp5 = [&](std::uint16_t p, int ch) { return ch == 1 && l.depth == 16 ? channel(p, 1) >> 1 : channel(p, ch); };
+    auto comp5 = [&](std::uint16_t p, int ch) {
+        return ch == 1 && l.depth == 16 ? channel(p, 1) >> 1 : channel(p, ch);
+    };
     // The rule, walked: counter and weights per spec, positions from 0.
     auto model = [&](const RampArgs& a, int skipped, std::vector<std::uint32_t>& image) {
         const std::uint32_t start = static_cast<std::uint32_t>(a.start) & 0xFFFF;
@@ -418,7 +422,9 @@ TEST_P(PositionalTest, RampsCountEveryPositionFromZeroAsTheRuleWalksThem)
             for (int ch = 0; ch < 3; ++ch) {
                 if (a.alpha) {
                     const float w = 1.0f - kf[ch];
-                    v |= static_cast<std::uint32_t>(channel(s, ch) * static_cast<double>(w) + channel(d, ch) * static_cast<double>(kf[ch])) << shift[ch];
+                    const double sum = channel(s, ch) * static_cast<double>(w) +
+                                       channel(d, ch) * static_cast<double>(kf[ch]);
+                    v |= static_cast<std::uint32_t>(sum) << shift[ch];
                 } else {
                     const int sum = std::max(0, comp5(s, ch) - ki[ch]) + std::max(0, comp5(d, ch) - (31 - ki[ch]));
                     v |= static_cast<std::uint32_t>(sum) << (ch == 1 ? l.greenShift5 : shift[ch]);
@@ -729,7 +735,11 @@ TEST_P(PositionalTest, SmoothTakesEachNeighbourFromItsOwnPlace)
     // from the wrong place changes the sum: (20 + 1 + 2 + 4 + 8) / 5 = 7.
     const int object = MakeObject(4, 3, [&](int x, int y) { return x == 2 && y == 1 ? P5(10, 31, 20) : std::uint16_t{0}; });
     PaintBack([&](int x, int y) {
-        const int blue = x == 61 && y == 21 ? 1 : x == 63 && y == 21 ? 2 : x == 62 && y == 20 ? 4 : x == 62 && y == 22 ? 8 : 16;
+        const int blue = x == 61 && y == 21   ? 1
+                         : x == 63 && y == 21 ? 2
+                         : x == 62 && y == 20 ? 4
+                         : x == 62 && y == 22 ? 8
+                                              : 16;
         return P5(0, 0, blue);
     });
     ASSERT_EQ(ovDraw::PutSmooth(60, 20, object, 0, 0, 4, 3), 1);
