@@ -6,6 +6,7 @@
 #include "platform/mci.h"
 #include "platform/window.h"
 #include "sound/texts.h"
+#include "tests/sound/midi_writer.h"
 #include "tests/sound/sound_fixture.h"
 #include "tests/support/program.h"
 
@@ -19,57 +20,11 @@ namespace hl = ovPlatform::headless;
 
 namespace {
 
-// * * * MIDI files * * *
-
-void PutVarLen(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    std::uint8_t bytes[4];
-    int n = 0;
-    do {
-        bytes[n++] = static_cast<std::uint8_t>(x & 0x7F);
-        x >>= 7;
-    } while (x && n < 4);
-    while (n > 1) v.push_back(static_cast<std::uint8_t>(bytes[--n] | 0x80));
-    v.push_back(bytes[0]);
-}
-
-// One track event: a delta time in ticks, then its bytes.
-struct Ev {
-    std::uint32_t delta;
-    std::vector<std::uint8_t> bytes;
-};
-
-std::vector<std::uint8_t> Track(const std::vector<Ev>& events, bool endOfTrack = true)
-{
-    std::vector<std::uint8_t> body;
-    for (const Ev& e : events) {
-        PutVarLen(body, e.delta);
-        ovtest::PutBytes(body, e.bytes);
-    }
-    if (endOfTrack) ovtest::PutBytes(body, {0x00, 0xFF, 0x2F, 0x00});
-    std::vector<std::uint8_t> chunk{'M', 'T', 'r', 'k'};
-    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
-    ovtest::PutBytes(chunk, body);
-    return chunk;
-}
-
-std::vector<std::uint8_t> MidiFile(int format, int division, const std::vector<std::vector<std::uint8_t>>& tracks)
-{
-    std::vector<std::uint8_t> f{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
-                                static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
-                                static_cast<std::uint8_t>(division & 0xFF)};
-    for (const auto& t : tracks) ovtest::PutBytes(f, t);
-    return f;
-}
-
-// Tempo 1000000 us a quarter and 1000 ticks a quarter: one tick is one millisecond.
-const std::vector<std::uint8_t> kMillisecondTempo{0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
-
-// A silent piece of ms milliseconds.
-std::vector<std::uint8_t> Rest(std::uint32_t ms)
-{
-    return MidiFile(0, 1000, {Track({{0, kMillisecondTempo}, {ms, {0xFF, 0x01, 0x00}}})});
-}
+using ovtest::Ev;
+using ovtest::kMillisecondTempo;
+using ovtest::MidiFile;
+using ovtest::Rest;
+using ovtest::Track;
 
 class MidiTest : public ovtest::SoundTest {
 protected:
