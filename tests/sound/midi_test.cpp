@@ -371,6 +371,56 @@ TEST_F(MidiTest, AGeneratedPieceSoundsThroughTheSynthesiserAndEndsWithTheFile)
     EXPECT_FALSE(hl::IsAudioOpen());
 }
 
+namespace {
+
+const char* const kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+double Rms(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to)
+{
+    to = std::min(to, s.size());
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+// Loud chords on full reverberation and chorus for a second.
+std::vector<std::uint8_t> LoudPiece()
+{
+    std::vector<Ev> ev{{0, kMillisecondTempo}, {0, {0xC0, 48}}, {0, {0xB0, 91, 127}}, {0, {0xB0, 93, 127}},
+                       {0, {0xB0, 7, 127}}};
+    for (int chord = 0; chord < 4; ++chord) {
+        for (int note : {48, 55, 60, 64, 67}) ev.push_back({0, {0x90, static_cast<std::uint8_t>(note + chord), 127}});
+        ev.push_back({250, {0xFF, 0x01, 0x00}});
+    }
+    return MidiFile(0, 1000, {Track(ev)});
+}
+
+}  // namespace
+
+TEST_F(MidiTest, ANewPieceStartsFromSilenceAfterTheLastOnesReverberation)
+{
+    if (!std::filesystem::exists(kSoundFont)) GTEST_SKIP() << "no General MIDI sound font at " << kSoundFont;
+    hl::SetMidiSoundFont(kSoundFont);
+    Write("loud.mid", LoudPiece());
+    Write("rest.mid", Rest(500));
+    // Stopped while it sounds (StopMidi), and closed as the next piece opens (PlayMidi).
+    for (bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "StopMidi, then 10 s" : "the next piece at once");
+        ovSound::PlayMidi("loud.mid", 0);
+        std::vector<std::int16_t> loud = hl::RenderAudio(900);
+        ASSERT_GT(Rms(loud, 0, loud.size()), 1000.0);
+        if (stopFirst) {
+            ovSound::StopMidi();
+            hl::RenderAudio(10000);
+        }
+        ovSound::PlayMidi("rest.mid", 0);
+        std::vector<std::int16_t> quiet = hl::RenderAudio(100);
+        EXPECT_EQ(Rms(quiet, 0, quiet.size()), 0.0);
+        EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 0);
+        ovSound::StopMidi();
+    }
+}
+
 // A piece of length zero with repeat on: every restart's end is noticed by
 // the clock, never inside the play, so the frame loop goes on running.
 namespace {
