@@ -175,6 +175,9 @@ AudioOutputFormat AudioOutput();             // the format the device plays now
 // that span: rate * ms / 1000 frames of interleaved samples, as signed
 // 16-bit values (8-bit output is widened). Empty when no device is open.
 std::vector<std::int16_t> RenderAudio(std::uint32_t ms);
+// The bytes all live sound buffers hold: their samples, and the copy a
+// buffer's Lock hands out until its Unlock.
+std::size_t SoundBufferBytes();
 
 // The system sound player (sndPlaySoundA): every call, in order. A played
 // sound also advances the virtual clock by its length.
