@@ -130,6 +130,10 @@ struct BoxRecord {
 void QueueBoxAnswer(int answer);  // IDOK, IDYES, IDNO, IDCANCEL, or 0 (box failed)
 // Called while each box is open (the program's modal wait), after it was recorded.
 void SetBoxHook(std::function<void(const BoxRecord&)> hook);
+// true: a box stays open (the program waits in it, in real time) until
+// SIGINT or SIGTERM closes it as the window manager would: IDNO for a yes/no
+// box, IDOK otherwise (recorded as the answer). Default false.
+void HoldBoxesOpen(bool hold);
 const std::vector<BoxRecord>& Boxes();
 void ClearBoxes();
 unsigned BeepCount();
