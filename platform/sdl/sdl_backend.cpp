@@ -26,6 +26,9 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -35,6 +38,7 @@
 #include <ctime>
 #include <memory>
 #include <system_error>
+#include <vector>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -285,6 +289,57 @@ bool EnableIME(Backend&, bool enable)
 
 // * * * Boxes * * *
 
+// This process's child processes, from /proc.
+std::vector<pid_t> ChildProcesses()
+{
+    std::vector<pid_t> children;
+    const pid_t self = getpid();
+    DIR* proc = opendir("/proc");
+    if (!proc) return children;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end) continue;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/%ld/stat", pid);
+        std::FILE* f = std::fopen(path, "r");
+        if (!f) continue;
+        char line[512];
+        size_t n = std::fread(line, 1, sizeof(line) - 1, f);
+        std::fclose(f);
+        line[n] = '\0';
+        // pid (name) state ppid ...: the name may hold spaces and parentheses.
+        const char* close = std::strrchr(line, ')');
+        char state;
+        long ppid;
+        if (close && std::sscanf(close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self)
+            children.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(proc);
+    return children;
+}
+
+// SDL shows an X11 box from a child process it forks and waits for; a box
+// given up for a quit signal must not outlive the program. The children
+// that appeared since the box began are its own (ended with SIGKILL: they
+// share this process's signal handlers); the box's thread then returns.
+void CloseAbandonedBox(const std::vector<pid_t>& before, const std::atomic<bool>& done)
+{
+    for (int wait = 0; wait < 100 && !done; ++wait) {
+        bool killed = false;
+        for (pid_t child : ChildProcesses()) {
+            if (std::find(before.begin(), before.end(), child) != before.end()) continue;
+            kill(child, SIGKILL);
+            killed = true;
+        }
+        if (killed) {
+            for (int i = 0; i < 100 && !done; ++i) SDL_Delay(10);
+            return;
+        }
+        SDL_Delay(10);
+    }
+}
+
 int MessageBox(Backend&, PlatformWindow* owner, const char* text, const char* caption, UINT style)
 {
     std::string utf8Text = SjisToUtf8(text);
@@ -309,8 +364,8 @@ int MessageBox(Backend&, PlatformWindow* owner, const char* text, const char* ca
     // The box runs on a thread of its own while this one waits for it or
     // for a quit signal: a signal closes the box's wait as the window
     // manager would, and the program goes on to its quit sequence (the
-    // box's window goes with the process). What the box thread reads lives
-    // as long as the thread does.
+    // box is taken down: CloseAbandonedBox). What the box thread reads
+    // lives as long as the thread does.
     struct Box {
         std::string text, caption;
         SDL_MessageBoxButtonData buttons[2];
@@ -330,6 +385,7 @@ int MessageBox(Backend&, PlatformWindow* owner, const char* text, const char* ca
     box->data.message = box->text.c_str();
     box->data.numbuttons = count;
     box->data.buttons = box->buttons;
+    const std::vector<pid_t> before = ChildProcesses();
     try {
         std::thread([box] {
             box->result = SDL_ShowMessageBox(&box->data, &box->pressed);
@@ -339,7 +395,10 @@ int MessageBox(Backend&, PlatformWindow* owner, const char* text, const char* ca
         box->result = SDL_ShowMessageBox(&box->data, &box->pressed);
         box->done = true;
     }
-    if (!detail::WaitUntilDoneOrQuit([&] { return box->done.load(); })) return detail::ClosedBoxAnswer(style);
+    if (!detail::WaitUntilDoneOrQuit([&] { return box->done.load(); })) {
+        CloseAbandonedBox(before, box->done);
+        return detail::ClosedBoxAnswer(style);
+    }
     if (box->result != 0) return 0;
     if (box->pressed < 0) return detail::ClosedBoxAnswer(style);  // closed by the window manager
     return box->pressed;

@@ -1,6 +1,6 @@
 // SIGTERM and SIGINT while a real message box is open on the SDL backend (run
 // under xvfb-run): the box lets go and the program ends through its window's
-// close road. The program is a child process with one window whose
+// close road, and the box leaves the screen with it. The program is a child process with one window whose
 // procedure quits when the window is destroyed.
 
 #include "platform/boxes.h"
@@ -76,5 +76,12 @@ TEST_F(SdlQuitSignal, TheSignalClosesAnOpenBoxAndTheProgramEndsThroughItsWindow)
         kill(pid, sig);
         int code = x11::WaitExit(pid, 10000);  // killed after that
         EXPECT_EQ(code, 0) << "-1: still running 10 s after the signal";
+        // The box went with the program (SDL shows it from a process of its own).
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; ++i) {
+            gone = x11::FindByTitle(caption).empty();
+            if (!gone) usleep(20000);
+        }
+        EXPECT_TRUE(gone) << "the box is still on the screen";
     }
 }
