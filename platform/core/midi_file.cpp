@@ -183,7 +183,7 @@ bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song, s
                 break;
             }
             std::size_t step = std::size_t{n} + (n & 1);
-            if (step > body) break;
+            if (step > body) break;  // (a chunk that fills the rest leaves nothing to walk either way)
             c += 8 + step;
             left = body - step;
         }
@@ -224,7 +224,7 @@ bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song, s
                 last = std::max(last, ReadTrack(Reader{body, body + length}, sink));
                 ++found;
             }
-            if (n >= room) break;
+            if (n >= room) break;  // (a track that ends at the file's end leaves no room for another)
             t = body + n;
         }
         return last;
@@ -244,7 +244,7 @@ bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song, s
         tempos.reserve(counter.changes);
         lastTick = readTracks(&sink);
     } catch (...) {
-        return false;
+        return false;  // out of memory for the lists (the cap keeps them within 256 MiB)
     }
 
     // Merged by tick; each track is in tick order already, and a format 0

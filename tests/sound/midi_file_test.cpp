@@ -158,11 +158,23 @@ TEST(MidiFileTest, ThePieceEndsAtTheLatestEndOfTrack)
          {Track({{0, ovtest::kMillisecondTempo}, {100, {0x90, 60, 100}}}), Track({}, true, 700)}, 700 * ms},
         {"a meta event after the last note", {Track({{0, ovtest::kMillisecondTempo}, {300, {0xFF, 0x01, 0x00}}}, false)},
          300 * ms},
+        {"nothing but the end of track", {Track({})}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Parse(MidiFile(1, 1000, c.tracks)).length, c.length);
     }
+}
+
+TEST(MidiFileTest, OnlyTheTracksTheHeaderCountsAreRead)
+{
+    // The header says one track; a second chunk after it is not part of the piece.
+    std::vector<std::uint8_t> file = MidiFile(1, 1000, {Track({{0, ovtest::kMillisecondTempo}, {100, {0x90, 60, 1}}}),
+                                                        Track({{900, {0x90, 61, 1}}})});
+    file[11] = 1;
+    MidiSong song = Parse(file);
+    EXPECT_EQ(Times(song), std::vector<std::uint64_t>{100000});
+    EXPECT_EQ(song.length, 100000u);
 }
 
 TEST(MidiFileTest, ChannelMessagesKeepTheirStatusAndData)
@@ -192,11 +204,14 @@ TEST(MidiFileTest, ChannelMessagesKeepTheirStatusAndData)
 
 TEST(MidiFileTest, RmidFilesAreReadFromTheirDataChunk)
 {
-    std::vector<std::uint8_t> smf = MidiFile(0, 480, {Track({{480, {0x90, 60, 100}}})});
+    // The end of track 480 ticks after the note is the file's last byte: read, the piece lasts 1 s.
+    std::vector<std::uint8_t> smf = MidiFile(0, 480, {Track({{480, {0x90, 60, 100}}}, true, 480)});
     // An odd-sized chunk (with its pad byte) before the data chunk.
     std::vector<std::uint8_t> chunks = Chunk("LIST", {1, 2, 3});
     for (std::uint8_t b : Chunk("data", smf)) chunks.push_back(b);
-    EXPECT_EQ(Times(Parse(Rmid(chunks))), std::vector<std::uint64_t>{500000});
+    MidiSong song = Parse(Rmid(chunks));
+    EXPECT_EQ(Times(song), std::vector<std::uint64_t>{500000});
+    EXPECT_EQ(song.length, 1000000u);
     // A data chunk that claims more than the file holds is read as far as the file goes.
     std::vector<std::uint8_t> longer = Rmid(Chunk("data", smf));
     longer[16] = static_cast<std::uint8_t>(longer[16] + 50);
