@@ -133,6 +133,39 @@ TEST_F(WaveFormatTest, TheRiffSizeCountsOnlyAsFarAsTheFileGoes)
     }
 }
 
+TEST_F(WaveFormatTest, ANonPcmFormatKeepsItsExtraBytes)
+{
+    // Tag 2 with cbSize 256 and its 256 extra bytes: the block is 18 + 256
+    // bytes, the extra bytes as they were. Sound objects refuse it; ReadWave reads it.
+    std::vector<std::uint8_t> fmt = PcmFormat(1, 22050, 16);
+    fmt[0] = 2;
+    Put16(fmt, 256);
+    for (int i = 0; i < 256; ++i) fmt.push_back(static_cast<std::uint8_t>(i ^ 0x5A));
+    std::vector<std::uint8_t> chunks;
+    PutChunk(chunks, "fmt ", fmt);
+    PutChunk(chunks, "data", Constant16(10, 1));
+    Write("X.WAV", Riff(chunks));
+    WAVEFORMATEX* format = nullptr;
+    BYTE* data = nullptr;
+    DWORD formatSize = 0, dataSize = 0;
+    std::string path = (dir / "X.WAV").string();
+    ASSERT_EQ(ovSound::ReadWave(path.c_str(), &format, &formatSize, &data, &dataSize), 0);
+    ASSERT_EQ(formatSize, 18u + 256u);
+    EXPECT_EQ(format->wFormatTag, 2);
+    EXPECT_EQ(format->cbSize, 256);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const BYTE*>(format) + 18, fmt.data() + 18, 256), 0);
+    EXPECT_EQ(dataSize, 20u);
+    std::free(format);
+    std::free(data);
+    // cbSize claiming more than the chunk holds: not a WAVE file.
+    std::vector<std::uint8_t> longer = Riff(chunks);
+    longer[20 + 16] = 0x01;  // cbSize 257
+    longer[20 + 17] = 0x01;
+    Write("Y.WAV", longer);
+    path = (dir / "Y.WAV").string();
+    EXPECT_EQ(ovSound::ReadWave(path.c_str(), &format, &formatSize, &data, &dataSize), 1);
+}
+
 TEST_F(WaveFormatTest, ChunksMustLieInsideTheFile)
 {
     // The data chunk claims two bytes more than the file holds; the fmt chunk
