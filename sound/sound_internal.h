@@ -15,6 +15,9 @@ namespace ovSound::detail {
 void ConvertWave(WAVEFORMATEX** formatBlock, DWORD* formatSize, BYTE** dataBlock, DWORD* dataSize);
 const char* WaveFailureReason();
 void SetWaveFailureReason(const char* text);
+// Why path could not be read as a WAVE file, for WaveFailureReason: it cannot
+// be opened, it is RIFX (big-endian), it is not RIFF WAVE, or it is damaged.
+void DescribeWaveFailure(const char* path);
 
 // The lowest free object index; -1 after the "too many objects" box (context
 // names the operation).
@@ -54,5 +57,12 @@ bool FindPackEntry(std::FILE* pack, const char* upperName, DWORD* dataSize, DWOR
 // Reads F format bytes and checks them as a PCM format the device can take
 // (the result is an 18-byte-or-longer block the caller frees with std::free).
 WAVEFORMATEX* ReadPackFormat(std::FILE* pack, DWORD formatSize);
+
+enum class WaveAppend { Stored, Skipped, WriteFailed };
+// One WAVE file (relativePath under the base path) as a pack entry at the end
+// of out, named by the part after its last folder separator, upper-cased.
+// Skipped (nothing written) when it cannot be read as WAVE; WriteFailed when
+// a write failed, which leaves out holding part of an entry.
+WaveAppend AppendWaveTo(std::FILE* out, const char* relativePath);
 
 }  // namespace ovSound::detail

@@ -14,6 +14,8 @@
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 
+#include "platform/files.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,24 @@ std::int16_t FromFloat(double v)
 const char* WaveFailureReason() { return reason; }
 
 void SetWaveFailureReason(const char* text) { std::snprintf(reason, sizeof(reason), "%s", text ? text : ""); }
+
+void DescribeWaveFailure(const char* path)
+{
+    std::FILE* f = path ? ovPlatform::OpenFile(path, "rb") : nullptr;
+    if (!f) {
+        SetWaveFailureReason("cannot open the file");
+        return;
+    }
+    char head[12] = {};
+    const std::size_t got = std::fread(head, 1, sizeof(head), f);
+    std::fclose(f);
+    if (got >= 4 && std::memcmp(head, "RIFX", 4) == 0)
+        SetWaveFailureReason("RIFX (big-endian) WAVE is not supported");
+    else if (got < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        SetWaveFailureReason("not a RIFF WAVE file");
+    else
+        SetWaveFailureReason("damaged or cut-short WAVE file");
+}
 
 void ConvertWave(WAVEFORMATEX** formatBlock, DWORD* formatSize, BYTE** dataBlock, DWORD* dataSize)
 {
