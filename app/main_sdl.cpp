@@ -5,4 +5,11 @@
 #include "app/fortune.h"
 #include "system/system.h"
 
-int main(int argc, char** argv) { return ovSystem::Run(ovApp::FortuneApplication, argc, argv); }
+int main(int argc, char** argv)
+{
+    // The toy's small window starts as large as it can while it stays under
+    // half the screen's height; it may be resized and maximised after.
+    ovSystem::Application application = ovApp::FortuneApplication;
+    application.scale = -1;
+    return ovSystem::Run(application, argc, argv);
+}

@@ -49,9 +49,11 @@ extern int CurtainType;                 // 1..9, the shape (0 asks for a random 
 extern float CurtainSpeed;              // pixels per second (at least one pixel per step)
 extern int CurtainGap;                  // width of the slit types 8 and 9 start from or close to
 
-int LoadTransition(const char* name);   // black key; loads the tile sheet; its object number, or 0
+int LoadTransition(const char* name);
+int LoadTransition(const char8_t* name);  // the same with a UTF-8 name (see draw/objects.h)   // black key; loads the tile sheet; its object number, or 0
 void FadeOut();                         // step 1, direction +1: cells 0..9 on the next ten Flips
 void FadeIn();                          // step 10, direction -1: cells 9..0
+int LoadScroller(const char8_t* picture, const char8_t* tile, int pictureHeight);  // UTF-8 names
 int LoadScroller(const char* picture, const char* tile, int pictureHeight);  // 1, or 0 when a load failed
 void ToggleScroller();                  // off -> on only once a picture height was given
 void SetVSync(int flag);                // 1 wait for the vertical blank in Flip, 0 never wait

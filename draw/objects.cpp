@@ -77,12 +77,19 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
     ObjectSlot& slot = Objects[object];
     char path[ov::TEXT_BUFFER];
     slot.surface = nullptr;
-    if (ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name))
-        slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height);
+    std::vector<std::uint8_t> transparent;  // a PNG's pixels less than half opaque
+    char reason[160] = "";                   // why the file did not load, for the error line
+    const bool joined = ovSystem::detail::JoinBasePath(path, sizeof(path), 0, name);
+    if (joined) {
+        slot.surface = detail::LoadBitmapSurface(path, placement, &slot.width, &slot.height, &transparent);
+        if (!slot.surface) ov::CopyText(reason, sizeof(reason), ovPlatform::ImageFailureReason());
+    }
     if (slot.surface) {
-        const HRESULT key = ApplyDefaultKey(slot);
+        const HRESULT key =
+            transparent.empty() ? ApplyDefaultKey(slot) : detail::ApplyTransparency(slot, transparent.data());
         if (SUCCEEDED(key)) return 1;
         DropSurface(slot);
+        ovSystem::detail::SetFailureDetail(context, name, "the colour key could not be set");
         return ovSystem::Error(context, texts::kBmpUnreadable, key);
     }
     HRESULT hr = E_FAIL;
@@ -99,6 +106,7 @@ int LoadIntoSlot(const char* context, int object, const char* name, int placemen
         if (SUCCEEDED(hr)) return 1;
         DropSurface(slot);
     }
+    detail::NoteImageFailure(context, name, joined ? path : nullptr, reason);
     return ovSystem::Error(context, texts::kBmpUnreadable, hr);
 }
 
@@ -121,6 +129,7 @@ void Claim(ObjectSlot& slot, const char* name)
 int LoadObject(const char* name, int placement)
 {
     constexpr const char* kContext = "ovDraw::LoadObject";
+    ovSystem::detail::RequirePlatform(kContext);
     if (std::strlen(name) > MAX_OBJECT_NAME) return ovSystem::Error(kContext, texts::kNameTooLong, 0);
     const int object = FirstFreeSlot();
     if (!object) return ovSystem::Error(kContext, texts::kTooManyObjects, 0);
@@ -131,6 +140,7 @@ int LoadObject(const char* name, int placement)
 int CreateObject(int width, int height, int placement)
 {
     constexpr const char* kContext = "ovDraw::CreateObject";
+    ovSystem::detail::RequirePlatform(kContext);
     const int object = FirstFreeSlot();
     if (!object) return ovSystem::Error(kContext, texts::kTooManyObjects, 0);
     ObjectSlot& slot = Objects[object];
@@ -149,6 +159,7 @@ int CreateObject(int width, int height, int placement)
 int SwapObject(const char* name, int object, int placement)
 {
     constexpr const char* kContext = "ovDraw::SwapObject";
+    ovSystem::detail::RequirePlatform(kContext);
     if (std::strlen(name) > MAX_OBJECT_NAME) return ovSystem::Error(kContext, texts::kNameTooLong, 0);
     ObjectSlot& slot = Objects[object];
     if (slot.surface) {
@@ -368,8 +379,10 @@ HRESULT CopyBitmapToSurface(IDirectDrawSurface* surface, HBITMAP bitmap, int x, 
     return hr;
 }
 
-IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint16_t* width, std::uint16_t* height)
+IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint16_t* width, std::uint16_t* height,
+                                      std::vector<std::uint8_t>* transparent)
 {
+    if (transparent) transparent->clear();
     HBITMAP bitmap = LoadImageA(ovSystem::InstanceHandle, path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (!bitmap) bitmap = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!bitmap) return nullptr;
@@ -383,6 +396,10 @@ IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint
         return nullptr;
     }
     const HRESULT copied = CopyBitmapToSurface(surface, bitmap, 0, 0, 0, 0);
+    if (transparent) {
+        if (const std::uint8_t* marks = ovPlatform::BitmapTransparency(bitmap))
+            transparent->assign(marks, marks + static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+    }
     DeleteObject(bitmap);
     if (FAILED(copied)) {
         // A surface without the image is no load.

@@ -14,6 +14,7 @@
 #include "system/config.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ovDraw {
 
@@ -110,11 +111,23 @@ extern char PackPath[ov::TEXT_BUFFER];                      // base path + SetPa
 void SetPack(const char* name);                             // relative to the executable; too long: none
 int LoadPack(const char* name, int placement);              // 4..1023, or 0 after an error box
 int SwapPack(const char* name, int object, int placement);  // object, or 0 after an error box
-// Every *.BMP of folder ("" = the executable's directory) into the pack,
+// Every *.BMP, then every *.PNG, of folder ("" = the executable's directory) into the pack,
 // after its entries (deleteFirst 0) or in place of them. Built beside the
 // pack and put in its place only when complete: 1, or 0 after an error box
 // with the old pack unchanged. Needs a desktop of more than 16 bits.
 int Convert(const char* pack, const char* folder, int deleteFirst);
+
+// * * * UTF-8 (C++20 u8"..." literals) * * *
+// Each call below converts its text to Shift-JIS and calls the engine's own:
+// a character Shift-JIS lacks (or a malformed sequence) is drawn as one "？";
+// a file name that cannot be spelled in Shift-JIS fails with the loader's
+// box and its line (system/utf8_calls.cpp).
+int LoadObject(const char8_t* name, int placement);
+int SwapObject(const char8_t* name, int object, int placement);
+void SetPack(const char8_t* name);
+int LoadPack(const char8_t* name, int placement);
+int SwapPack(const char8_t* name, int object, int placement);
+int Convert(const char8_t* pack, const char8_t* folder, int deleteFirst);
 
 }  // namespace ovDraw
 
@@ -125,8 +138,10 @@ namespace ovDraw::detail {
 // Loads a bitmap (resource, then file) into a new surface; width and height
 // are set once the bitmap is read, even when the surface cannot be made.
 // Null when the bitmap cannot be read or copied into the surface.
+// transparent (when given) receives the image's transparency plane, one byte
+// per pixel (platform/gdi.h, BitmapTransparency), or is emptied.
 IDirectDrawSurface* LoadBitmapSurface(const char* path, int placement, std::uint16_t* width,
-                                      std::uint16_t* height);
+                                      std::uint16_t* height, std::vector<std::uint8_t>* transparent = nullptr);
 // Stretches the bitmap's (x, y, dx, dy) (0 = whole width/height) over the
 // whole surface through GDI; E_FAIL for a null argument, else GetDC's result.
 HRESULT CopyBitmapToSurface(IDirectDrawSurface* surface, HBITMAP bitmap, int x, int y, int dx, int dy);
@@ -149,6 +164,12 @@ void ClearSlot(ObjectSlot& slot);
 HRESULT CreateSurface(int width, int height, int placement, IDirectDrawSurface** surface);
 // The default colour key (or corner key) set on the slot's surface and recorded in colorKey.
 HRESULT ApplyDefaultKey(ObjectSlot& slot);
+// A loaded image's transparent pixels (one byte per pixel, 1 = transparent)
+// set to the key and the key set on the surface (draw/image_alpha.cpp).
+HRESULT ApplyTransparency(ObjectSlot& slot, const std::uint8_t* transparent);
+// The file and the reason of a failed load of name (path: its full path, null
+// when it could not be made) for the error line (draw/load_failure.cpp).
+void NoteImageFailure(const char* context, const char* name, const char* path, const char* imageReason);
 // The device-enumeration callback; context is the address of an IDirectDraw*.
 BOOL EnumerateDevice(GUID* guid, char* description, char* name, void* context);
 

@@ -1,6 +1,6 @@
 // draw/pack.cpp - graphics packs: choosing the pack, loading an entry into a
 // new object or into a given one (also the reload of a lost pack object),
-// and the converter that builds a pack from a folder of BMP files.
+// and the converter that builds a pack from a folder of BMP and PNG files.
 //
 // Reading never trusts the file: a name is read up to its NUL but never past
 // 256 bytes or the file's end (a name longer than an object's is stepped
@@ -330,7 +330,7 @@ bool Write16(std::FILE* f, unsigned value)
 
 enum class Append { Stored, Skipped, WriteFailed };
 
-// One BMP (relative to the executable's directory, upper case) as an entry
+// One image (BMP or PNG, relative to the executable's directory, upper case) as an entry
 // at the end of out. A file that cannot be loaded or read is skipped with
 // nothing written; the object and its DC are given back on every path.
 Append AppendBitmap(std::FILE* out, const char* relative)
@@ -398,7 +398,8 @@ int Convert(const char* pack, const char* folder, int deleteFirst)
     if (!ovSystem::detail::JoinBasePath(packPath, sizeof(packPath), 0, pack))
         return ovSystem::Error(kConvert, texts::kPackUnwritable, 0);
 
-    // The search: folder\*.BMP, or *.BMP in the executable's directory.
+    // The searches: folder\*.BMP, then folder\*.PNG (or both in the
+    // executable's directory).
     char relativePattern[ov::TEXT_BUFFER] = "";
     std::size_t folderLength = std::strlen(folder);
     bool fits = folderLength + 6 < sizeof(relativePattern);
@@ -406,14 +407,17 @@ int Convert(const char* pack, const char* folder, int deleteFirst)
         std::memcpy(relativePattern, folder, folderLength);
         relativePattern[folderLength++] = '\\';
     }
-    char pattern[ov::TEXT_BUFFER];
-    if (fits) {
-        std::memcpy(relativePattern + folderLength, "*.BMP", 6);
-        fits = ovSystem::detail::JoinBasePath(pattern, sizeof(pattern), 0, relativePattern);
+    HANDLE searches[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    WIN32_FIND_DATAA founds[2];
+    const char* const kinds[2] = {"*.BMP", "*.PNG"};
+    for (int k = 0; fits && k < 2; ++k) {
+        char pattern[ov::TEXT_BUFFER];
+        std::memcpy(relativePattern + folderLength, kinds[k], 6);
+        if (ovSystem::detail::JoinBasePath(pattern, sizeof(pattern), 0, relativePattern))
+            searches[k] = FindFirstFileA(pattern, &founds[k]);
     }
-    WIN32_FIND_DATAA found;
-    HANDLE search = fits ? FindFirstFileA(pattern, &found) : INVALID_HANDLE_VALUE;
-    if (search == INVALID_HANDLE_VALUE) return 1;  // nothing to convert: the pack stays as it is
+    if (searches[0] == INVALID_HANDLE_VALUE && searches[1] == INVALID_HANDLE_VALUE)
+        return 1;  // nothing to convert: the pack stays as it is
 
     // The new pack is written beside the old one under a name of its own,
     // so that files left by builds that never finished cannot stop this one.
@@ -421,25 +425,30 @@ int Convert(const char* pack, const char* folder, int deleteFirst)
     std::FILE* out = ovPlatform::CreateFileBeside(packPath, tempPath, sizeof(tempPath));
     bool ok = out != nullptr;
     if (ok && !deleteFirst) ok = CopyOldPack(packPath, out);
-    while (ok) {
-        char relative[ov::TEXT_BUFFER];
-        const std::size_t nameLength = std::strlen(found.cFileName);
-        bool stored = false;
-        if (folderLength + nameLength < sizeof(relative)) {
-            std::memcpy(relative, relativePattern, folderLength);  // the folder and its '\', or nothing
-            std::memcpy(relative + folderLength, found.cFileName, nameLength + 1);
-            CharUpperBuffA(relative, static_cast<DWORD>(folderLength + nameLength));
-            const Append appended = AppendBitmap(out, relative);
-            ok = appended != Append::WriteFailed;
-            stored = appended == Append::Stored;
-        } else {
-            ovSystem::Error("ovDraw::LoadObject", texts::kNameTooLong, 0);
-            std::memcpy(relative, found.cFileName, nameLength + 1);
+    for (int k = 0; k < 2; ++k) {
+        HANDLE search = searches[k];
+        if (search == INVALID_HANDLE_VALUE) continue;
+        WIN32_FIND_DATAA& found = founds[k];
+        while (ok) {
+            char relative[ov::TEXT_BUFFER];
+            const std::size_t nameLength = std::strlen(found.cFileName);
+            bool stored = false;
+            if (folderLength + nameLength < sizeof(relative)) {
+                std::memcpy(relative, relativePattern, folderLength);  // the folder and its '\', or nothing
+                std::memcpy(relative + folderLength, found.cFileName, nameLength + 1);
+                CharUpperBuffA(relative, static_cast<DWORD>(folderLength + nameLength));
+                const Append appended = AppendBitmap(out, relative);
+                ok = appended != Append::WriteFailed;
+                stored = appended == Append::Stored;
+            } else {
+                ovSystem::Error("ovDraw::LoadObject", texts::kNameTooLong, 0);
+                std::memcpy(relative, found.cFileName, nameLength + 1);
+            }
+            if (detail::ConvertProgress) detail::ConvertProgress(relative, stored);
+            if (!FindNextFileA(search, &found)) break;
         }
-        if (detail::ConvertProgress) detail::ConvertProgress(relative, stored);
-        if (!FindNextFileA(search, &found)) break;
+        FindClose(search);
     }
-    FindClose(search);
     if (out && std::fclose(out) != 0) ok = false;
     if (ok && !MoveFileExA(tempPath, packPath, MOVEFILE_REPLACE_EXISTING)) ok = false;
     if (!ok) {

@@ -173,6 +173,7 @@ int DesktopDepth()
 
 int Screen(int width, int height, int mode)
 {
+    ovSystem::detail::RequirePlatform(kContext);
     detail::EffectTablesReady = false;
     // 1. Size.
     if (width == -1) {

@@ -193,4 +193,16 @@ struct BitmapResource {
 };
 void SetBitmapResources(const BitmapResource* table, int count);
 
+// * * * Images beside BMP * * *
+// LoadImageA also reads PNG files (and resources), told by their signature,
+// not their name. A PNG pixel less than half opaque is drawn with its colour
+// but marked transparent here: one byte per pixel, 1 where transparent, rows
+// top first. Null for a BMP and for a PNG that has neither an alpha channel
+// nor a tRNS chunk (such a file keys like a BMP).
+const std::uint8_t* BitmapTransparency(HBITMAP bitmap);
+// Why the last LoadImageA of this thread gave null, in English ("cannot open
+// the file", "PNG file cut short", "not a BMP or PNG file", ...); "" after a
+// success.
+const char* ImageFailureReason();
+
 }  // namespace ovPlatform

@@ -24,4 +24,11 @@ bool Start(const char* backendName, const char** reason = nullptr);
 void Stop();
 bool IsStarted();
 
+// The whole factor the desktop window starts at (platform/core/window_scale.h):
+// 2..8 that many times the client size; -1 the largest factor that keeps the
+// window under half the screen's height; anything else 1. The SDL backend
+// reads it when it makes the window; the headless backend ignores it.
+void SetWindowScale(int factor);
+int WindowScale();
+
 }  // namespace ovPlatform

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ovSound {
 
@@ -325,7 +326,10 @@ int ReadWave(const char* path, WAVEFORMATEX** formatBlock, DWORD* formatSize, BY
     *dataBlock = nullptr;
     *dataSize = 0;
     std::vector<std::uint8_t> format, data;
-    if (!ovPlatform::ReadWaveFile(path, &format, &data)) return 1;
+    if (!ovPlatform::ReadWaveFile(path, &format, &data)) {
+        detail::DescribeWaveFailure(path);  // for the error line
+        return 1;
+    }
     *formatBlock = static_cast<WAVEFORMATEX*>(std::malloc(format.size()));
     *dataBlock = static_cast<BYTE*>(std::malloc(data.empty() ? 1 : data.size()));
     if (!*formatBlock || !*dataBlock) {
@@ -339,6 +343,7 @@ int ReadWave(const char* path, WAVEFORMATEX** formatBlock, DWORD* formatSize, BY
     if (!data.empty()) std::memcpy(*dataBlock, data.data(), data.size());
     *formatSize = static_cast<DWORD>(format.size());
     *dataSize = static_cast<DWORD>(data.size());
+    detail::ConvertWave(formatBlock, formatSize, dataBlock, dataSize);  // float and extensible to PCM
     return 0;
 }
 
@@ -370,11 +375,19 @@ int LoadObject(const char* name, int mixCount)
     } else if (FindWaveResource(name, &resourceFormat, &data, &dataSize)) {
         format = &resourceFormat;
     } else {
+        std::string reason = named ? detail::WaveFailureReason() : "the path is too long";
+        if (named) ovSystem::detail::DescribeOpenFailure(path, &reason);
+        ovSystem::detail::SetFailureDetail(kLoadObject, name, reason.c_str());
         return ovSystem::Error(kLoadObject, texts::kWaveResourceMissing, 0) - 1;
     }
+    // A file read but not convertible (a compressed codec): the device
+    // refuses it as before; the error line says why.
+    if (formatBlock && detail::WaveFailureReason()[0])
+        ovSystem::detail::SetFailureDetail(kLoadObject, name, detail::WaveFailureReason());
 
     const SoundObject saved = SoundObjects[index];
     int ok = detail::BuildCopies(index, kLoadObject, format, data, dataSize, mixCount);
+    ovSystem::detail::SetFailureDetail("", nullptr, nullptr);  // a detail left unused goes
     std::free(formatBlock);
     std::free(dataBlock);
     if (!ok) {

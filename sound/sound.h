@@ -174,6 +174,19 @@ void StopMidi();                              // when MidiOpen is 1: stop, close
 void CloseMidi();                             // stop and close whatever MidiOpen says; MidiOpen 0
 void CancelMidiRepeat();                      // MidiRepeat 0: the piece now playing closes at its end
 
+// * * * UTF-8 (C++20 u8"..." literals) * * *
+// The same calls with UTF-8 names, converted to Shift-JIS first; a name that
+// cannot be spelled in Shift-JIS fails with the call's box and its line
+// (system/utf8_calls.cpp) and opens nothing.
+int LoadObject(const char8_t* name, int mixCount);
+void PlaySystem(const char8_t* fileName);
+void SetPack(const char8_t* name);
+int LoadPack(const char8_t* name, int mixCount);
+int Convert(const char8_t* packName, const char8_t* folder, int deleteFirst);
+void AppendWave(const char8_t* packName, const char8_t* relativePath);
+int LoadStream(const char8_t* name, int loopOffset);
+void PlayMidi(const char8_t* fileName, int repeat);
+
 }  // namespace ovSound
 
 namespace ovSound::detail {

@@ -7,6 +7,18 @@
 
 namespace ovSound::detail {
 
+// WAVE files of today (sound/wave_convert.cpp): after ReadWave has read a
+// file, IEEE float and WAVE_FORMAT_EXTENSIBLE samples become plain PCM (the
+// blocks replaced, malloc'd as ReadWave's). Other tags are left as they
+// are; WaveFailureReason then says why they will not play, as it says why
+// ReadWave failed ("" when neither).
+void ConvertWave(WAVEFORMATEX** formatBlock, DWORD* formatSize, BYTE** dataBlock, DWORD* dataSize);
+const char* WaveFailureReason();
+void SetWaveFailureReason(const char* text);
+// Why path could not be read as a WAVE file, for WaveFailureReason: it cannot
+// be opened, it is RIFX (big-endian), it is not RIFF WAVE, or it is damaged.
+void DescribeWaveFailure(const char* path);
+
 // The lowest free object index; -1 after the "too many objects" box (context
 // names the operation).
 int FindFreeObject(const char* context);

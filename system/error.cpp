@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "sound/sound.h"
 #include "system/sjis_text.h"
+#include "system/error_line_internal.h"
 #include "system/texts.h"
 
 #include <cstdarg>
@@ -19,11 +20,7 @@
 
 namespace ovSystem::detail {
 
-#ifdef NDEBUG
-bool LogErrors = false;
-#else
 bool LogErrors = true;
-#endif
 
 }  // namespace ovSystem::detail
 
@@ -31,16 +28,15 @@ namespace ovSystem {
 
 int Error(const char* context, const char* message, int code)
 {
+    detail::RequirePlatform(context && *context ? context : "ovSystem::Error");
     char text[ov::TEXT_BUFFER];
     ov::CopyText(text, sizeof(text), context ? context : "");
     ov::AppendText(text, sizeof(text), texts::kContextSeparator);
     ov::AppendText(text, sizeof(text), message ? message : "");
-    // The box shows no code; a developer's build writes it down, with the
-    // text in UTF-8 for the terminal.
-    if (detail::LogErrors) {
-        std::fprintf(stderr, "ovSystem::Error: %s (code 0x%08X)\n", ovPlatform::SjisToUtf8(text).c_str(),
-                     static_cast<unsigned>(code));
-    }
+    // The box shows no code; the line on standard error names it, with the
+    // text in UTF-8 for the terminal (system/error_line.cpp).
+    detail::WriteErrorLine(context, text, code);
+    if (QuietErrors) return 0;
     if (ovDraw::detail::DeviceExists()) ovDraw::detail::ShowDesktopSurface();
     ovSound::Beep();
     MessageBoxA(WindowHandle, text, texts::kErrorCaption, MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
@@ -67,6 +63,7 @@ void PrepareBox(char* text, std::size_t size, const char* format, std::va_list a
 
 void Message(const char* format, ...)
 {
+    detail::RequirePlatform("ovSystem::Message");
     char text[ov::TEXT_BUFFER];
     std::va_list args;
     va_start(args, format);
@@ -79,6 +76,7 @@ void Message(const char* format, ...)
 
 int Question(const char* format, ...)
 {
+    detail::RequirePlatform("ovSystem::Question");
     char text[ov::TEXT_BUFFER];
     std::va_list args;
     va_start(args, format);

@@ -39,7 +39,20 @@ const char* ProgramName(int argc, char** argv)
 int RunShell(const Application& application, int argc, char** argv)
 {
     std::string line = JoinArguments(argc, argv);
-    detail::InstallApplication(&application);
+    // A UTF-8 title as the engine's Shift-JIS, in a copy that lives as long
+    // as the run ("？" for a character Shift-JIS lacks).
+    static Application withTitle;
+    static std::string title;
+    const Application* installed = &application;
+    if (!application.title && application.utf8Title) {
+        const char* utf8 = reinterpret_cast<const char*>(application.utf8Title);
+        title = ovPlatform::Utf8ToSjis(utf8, std::strlen(utf8), "\x81\x48", nullptr);
+        withTitle = application;
+        withTitle.title = title.c_str();
+        installed = &withTitle;
+    }
+    ovPlatform::SetWindowScale(application.scale);
+    detail::InstallApplication(installed);
     detail::StaticInitialise();
     return WinMain(nullptr, nullptr, line.data(), SW_SHOWNORMAL);
 }

@@ -10,6 +10,7 @@
 #include "system/config.h"
 
 #include <cstdint>
+#include <string>
 
 namespace ovSystem {
 
@@ -67,6 +68,15 @@ int Random();                               // 0..32767
 // failing system result (not shown). Always returns 0, so a failing operation
 // reads: return ovSystem::Error("ovDraw::LoadObject", kBmpUnreadable, 0);
 int Error(const char* context, const char* message, int code);
+// Beside its box, every failure writes one line on standard error, in UTF-8:
+// "ovDraw::LoadObject: SHIP.PNG: not a BMP or PNG file" when the layer below
+// knows the file and the reason, else "ovSystem::Error: <context> : <box
+// text> (code 0x...)". LastError gives the last line without its line break
+// ("" before the first failure).
+const char* LastError();
+// 1: failures write their line and show no box (for development and
+// automated runs); set it before ovDraw::Screen. 0 by default: the boxes.
+extern int QuietErrors;
 void Message(const char* format, ...);      // printf-style; the text gets "\r\n" appended
 int Question(const char* format, ...);      // 1 for Yes, 0 otherwise
 
@@ -82,6 +92,19 @@ int DiskFree(char driveLetter);             // free bytes, as a wrapping 32-bit 
 int MemoryFree();                           // free physical memory in bytes, 32-bit
 int WindowsVersion();                       // 310, 950, 980, 4000, 2000, ...; -1 unknown
 int CheckColorDepth(const char* settingsName);  // 1 to go on; 0 after the user declined and quit
+
+// * * * UTF-8 (C++20 u8"..." literals) * * *
+// The same calls with UTF-8 text and names, converted to Shift-JIS first: a
+// character Shift-JIS lacks (or a malformed sequence) becomes one "？" in a
+// box; a file name that cannot be spelled in Shift-JIS is not opened (its
+// line says so): LoadInt gives 0, SaveInt writes nothing.
+int Error(const char8_t* context, const char8_t* message, int code);
+void Message(const char8_t* format, ...);   // the format converted; arguments are passed as they are
+int Question(const char8_t* format, ...);
+int ReadSaveDirectory(const char8_t* fileName);
+void SaveInt(const char8_t* fileName, int value);
+int LoadInt(const char8_t* fileName);
+int CheckColorDepth(const char8_t* settingsName);
 
 }  // namespace ovSystem
 
@@ -104,6 +127,9 @@ struct Application {
     const char* title = nullptr;  // window title and single-instance name (Shift-JIS); null: the toy's
     int width = 0;                // client area in pixels, 1..4096; other values: 180
     int height = 0;               // 1..4096; other values: 360
+    const char8_t* utf8Title = nullptr;  // the title in UTF-8 (u8"..."), used when title is null
+    int scale = 0;                // starting window scale on the desktop: 2..8 that many times; -1 the
+                                  // largest that keeps the window under half the screen's height; else 1
 };
 
 // Runs the application on the desktop (the SDL backend) and returns its exit
@@ -139,9 +165,20 @@ using Application = ovSystem::Application;
 // The program (Run, RunHeadless, a test) installs the hooks before the entry
 // point runs.
 void InstallApplication(const Application* application);
-// Whether ovSystem::Error also writes its text and code to standard error:
-// on in builds without NDEBUG, off otherwise.
+// Whether ovSystem::Error writes its line to standard error: on in every
+// build (QuietErrors writes it regardless); LastError keeps it either way.
 extern bool LogErrors;
+// The file (Shift-JIS, may be null) and the reason (UTF-8) of a failure that
+// context is about to report: the next ovSystem::Error of that context writes
+// them as its line. Any other context's error drops them.
+void SetFailureDetail(const char* context, const char* file, const char* reason);
+// When *reason is "cannot open the file": the cause, as "no such file beside
+// the executable (<folder>)" when path does not exist, else with the system's
+// words; any other reason is left as it is.
+void DescribeOpenFailure(const char* path, std::string* reason);
+// Ends the program with one line naming call and ovSystem::Run when the
+// platform has not been started (an engine call made before the application runs).
+void RequirePlatform(const char* call);
 const Application& CurrentApplication();
 // What runs before the entry point: the 2-pi constant, the previous-frame
 // time, the next blink toggle, the start of the frames-per-second window.

@@ -9,12 +9,14 @@ bit fields, bottom-up and top-down; WAVE files of 8 and 16 bits, mono and
 stereo; sound packs of several entries; a pack with one entry long enough to
 be streamed; graphics packs of several entries; MIDI files of format 0, 1
 and SMPTE timing with running status; Shift-JIS texts for the layout;
-one-integer and save-directory texts. Everything is made here from code, so
+one-integer and save-directory texts; PNG images of every colour type,
+palette and grey at low depths, 16-bit samples, tRNS and an interlaced one. Everything is made here from code, so
 the seeds' origin is plain.
 """
 import os
 import struct
 import sys
+import zlib
 
 
 def bmp(width, height, bits, rows, palette=None, compression=0, masks=None, top_down=False, image=None):
@@ -53,6 +55,62 @@ def bitmaps():
     out["rle8.bmp"] = bmp(6, 3, 8, None, palette=grey, compression=1, image=rle8)
     rle4 = bytes([4, 0x12, 0, 4, 0x34, 0x56, 0, 0, 3, 0x77, 0, 1])
     out["rle4.bmp"] = bmp(6, 2, 4, None, palette=grey, compression=2, image=rle4)
+    return out
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, colour_type, depth, samples, palette=None, trns=None, interlaced=False):
+    """A PNG file. samples: one list of channel values per row (palette:
+    indices), packed at depth, every row with filter 0; interlaced: Adam7."""
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
+
+    def pack(values):
+        if depth == 16:
+            return b"".join(struct.pack(">H", v) for v in values)
+        if depth == 8:
+            return bytes(values)
+        out, bits, acc = bytearray(), 0, 0
+        for v in values:
+            acc = (acc << depth) | v
+            bits += depth
+            if bits == 8:
+                out.append(acc)
+                bits, acc = 0, 0
+        if bits:
+            out.append(acc << (8 - bits))
+        return bytes(out)
+
+    raw = b""
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    for (x0, y0, dx, dy) in (passes if interlaced else [(0, 0, 1, 1)]):
+        for y in range(y0, height, dy):
+            row = []
+            for x in range(x0, width, dx):
+                row += samples[y][x * channels:(x + 1) * channels]
+            if row:
+                raw += b"\0" + pack(row)
+    body = png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 1 if interlaced else 0))
+    if palette:
+        body += png_chunk(b"PLTE", b"".join(bytes(c) for c in palette))
+    if trns is not None:
+        body += png_chunk(b"tRNS", trns)
+    body += png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b"")
+    return b"\x89PNG\r\n\x1a\n" + body
+
+
+def pngs():
+    out = {}
+    out["palette2_trns.png"] = png(5, 3, 3, 2, [[(x + y) % 4 for x in range(5)] for y in range(3)],
+                                   palette=[(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255)], trns=bytes([0, 127]))
+    out["grey1.png"] = png(9, 2, 0, 1, [[x & 1 for x in range(9)]] * 2)
+    out["grey16_trns.png"] = png(3, 2, 0, 16, [[0, 257 * 40, 65535]] * 2, trns=struct.pack(">H", 257 * 40))
+    out["grey_alpha8.png"] = png(2, 2, 4, 8, [[10, 0, 200, 255]] * 2)
+    out["rgb16.png"] = png(2, 2, 2, 16, [[65535, 0, 0, 0, 65535, 0]] * 2)
+    rgba_rows = [sum(([x * 28, y * 28, 99, (x * y * 3) & 255] for x in range(9)), []) for y in range(9)]
+    out["rgba8_interlaced.png"] = png(9, 9, 6, 8, rgba_rows, interlaced=True)
     return out
 
 
@@ -166,7 +224,7 @@ def main():
         sys.exit("usage: gen_fuzz_seeds.py OUTDIR")
     out = sys.argv[1]
     kinds = {
-        "fuzz_bitmap": bitmaps(),
+        "fuzz_bitmap": {**bitmaps(), **pngs()},
         "fuzz_wave": waves(),
         "fuzz_sound_pack": sound_packs(),
         "fuzz_stream": stream_packs(),

@@ -1,7 +1,7 @@
 // tools/ovpack.cpp - build, list and unpack the engine's graphics and sound
 // packs from the command line, with the engine's own converters and readers.
 //
-//   ovpack gfx build PACK FOLDER [--append]   every *.BMP of FOLDER into PACK
+//   ovpack gfx build PACK FOLDER [--append]   every *.BMP and *.PNG of FOLDER into PACK
 //   ovpack gfx list PACK                      name, size and offset of each entry
 //   ovpack gfx extract PACK NAME OUT.bmp      one entry as a 24-bit BMP
 //   ovpack snd build PACK FOLDER [--append]   every *.WAV of FOLDER into PACK
@@ -229,7 +229,7 @@ int GfxBuild(const fs::path& pack, const fs::path& folder, bool append)
         StopEngine();
         return Fail("the headless display did not start");
     }
-    progress.Start(CountFiles(folder, "*.BMP"));
+    progress.Start(CountFiles(folder, "*.BMP") + CountFiles(folder, "*.PNG"));
     ovDraw::detail::ConvertProgress = OnConverted;
     const int converted = ovDraw::Convert(relative.c_str(), "", append ? 0 : 1);
     ovDraw::detail::ConvertProgress = nullptr;

@@ -17,7 +17,7 @@
 // exit code is the toy's; after N frames (default 600) without a quit the
 // window is closed as a user would, and the exit code is 0.
 //
-// DEPENDENCIES: the headless backend, libpng.
+// DEPENDENCIES: the headless backend (its PNG writer).
 
 #include "app/fortune.h"
 #include "platform/core/sjis.h"
@@ -25,7 +25,6 @@
 #include "platform/window.h"
 #include "system/system.h"
 
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,35 +93,11 @@ bool WritePng(const std::string& file, const hl::Image& image)
         std::fprintf(stderr, "ovrun: nothing has been shown yet for %s\n", file.c_str());
         return false;
     }
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
+    if (!hl::SavePng(image, file.c_str())) {
         std::fprintf(stderr, "ovrun: cannot write %s\n", file.c_str());
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            COLORREF c = image.Colour(x, y);
-            row[static_cast<std::size_t>(x) * 3 + 0] = GetRValue(c);
-            row[static_cast<std::size_t>(x) * 3 + 1] = GetGValue(c);
-            row[static_cast<std::size_t>(x) * 3 + 2] = GetBValue(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
 }
 
 // "VmHWM" and "VmRSS" of /proc/self/status, in kB; -1 when unreadable.

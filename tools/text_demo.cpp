@@ -7,7 +7,7 @@
 //
 //   text_demo FILE.png [--scale N]     (N: whole-pixel enlargement, default 2)
 //
-// DEPENDENCIES: the headless backend, libpng.
+// DEPENDENCIES: the headless backend (its PNG writer).
 
 #include "draw/draw.h"
 #include "draw/objects.h"
@@ -19,7 +19,6 @@
 #include "system/sjis_text.h"
 #include "system/system.h"
 
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,36 +41,9 @@ constexpr int kMargin = 6;
 
 bool WritePng(const std::string& file, const hl::Image& image, int scale)
 {
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "text_demo: cannot write %s\n", file.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    const int width = image.width * scale, height = image.height * scale;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = image.Colour(x / scale, y / scale);
-            row[static_cast<std::size_t>(x) * 3 + 0] = GetRValue(c);
-            row[static_cast<std::size_t>(x) * 3 + 1] = GetGValue(c);
-            row[static_cast<std::size_t>(x) * 3 + 2] = GetBValue(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    if (hl::SavePng(image, file.c_str(), scale)) return true;
+    std::fprintf(stderr, "text_demo: cannot write %s\n", file.c_str());
+    return false;
 }
 
 // The paragraph cut into lines of at most count characters, for Print,

@@ -99,6 +99,21 @@ void ComposeText(int x, int y, int right, int bottom, const char* text, int flag
 // reduced 2:1 into the Font object, its edges mixed with the back buffer.
 void SmoothText(int x, int y, int right, int bottom, const char* text, int flags);
 void ComposeSmoothText(int x, int y, int right, int bottom, const char* text, int flags);
+
+// * * * UTF-8 (C++20 u8"..." literals) * * *
+// The same calls with UTF-8 text, converted to Shift-JIS first: a character
+// Shift-JIS lacks, or a malformed sequence, is drawn as one "？".
+void BeginTextFace(const char8_t* name, int height, int angle, int weight, int italic, int underline);
+void PutText(int x, int y, const char8_t* text);
+void BoxText(int left, int top, int right, int bottom, const char8_t* text, int alignment);
+int MeasureText(int left, int top, int right, int bottom, const char8_t* text);
+void Text(int x, int y, const char8_t* text);
+void Print(int x, int y, const char8_t* format, ...);  // the format converted; arguments are passed as they are
+void BeginBufferTextFace(const char8_t* name, int size);
+void FlowText(int x, int y, int right, int bottom, const char8_t* text, int flags);
+void ComposeText(int x, int y, int right, int bottom, const char8_t* text, int flags);
+void SmoothText(int x, int y, int right, int bottom, const char8_t* text, int flags);
+void ComposeSmoothText(int x, int y, int right, int bottom, const char8_t* text, int flags);
 // Once per frame: copies the characters shown so far (all of the box with
 // 0.0 seconds per character, or once every character is shown) and moves the
 // reveal on by ovSystem::FrameDelta. 1 once the whole box is copied, else 0.

@@ -91,6 +91,11 @@ TEST_F(HelloExampleTest, HeldArrowMovesTheSpriteAtItsSpeedAndTheTextIsShown)
         EXPECT_GT(white, 50) << "line at " << top;
         EXPECT_GT(navy, 200) << "line at " << top;
     }
+    // A failed check leaves the picture behind to look at.
+    if (HasFailure()) {
+        EXPECT_TRUE(hl::SavePng(shown, "hello_test_shown.png", 2));
+        ADD_FAILURE() << "what the window showed: hello_test_shown.png";
+    }
 }
 
 TEST_F(HelloExampleTest, JoystickPushedRightMovesTheSpriteLikeTheArrow)

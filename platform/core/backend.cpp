@@ -105,7 +105,8 @@ void FillDefaults(Backend& b)
 Backend& CurrentBackend()
 {
     if (!started) {
-        std::fprintf(stderr, "ovPlatform: a platform service was called before ovPlatform::Start\n");
+        std::fprintf(stderr, "the engine was called before the platform was started; call it from the application's "
+                     "hooks, which ovSystem::Run (or ovSystem::RunHeadless) calls\n");
         std::abort();
     }
     return current;

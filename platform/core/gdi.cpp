@@ -109,6 +109,12 @@ bool ReadWholeFile(const char* name, std::vector<std::uint8_t>* bytes)
     return ok;
 }
 
+// A BMP or a PNG, told apart by the signature, not by the name.
+PlatformGdiObject* DecodeImage(const std::uint8_t* data, std::size_t size)
+{
+    return IsPng(data, size) ? DecodePng(data, size) : DecodeBmp(data, size);
+}
+
 }  // namespace
 
 std::uint32_t PackColour(const PixelLayout& layout, COLORREF colour)
@@ -130,14 +136,14 @@ PenBrushCounts CountPensAndBrushes() { return penBrushCounts; }
 PlatformGdiObject* StockPen()
 {
     static PenData data{1, RGB(0, 0, 0)};
-    static PlatformGdiObject pen{kGdiObjectMagic, GdiKind::Pen, 0, 0, 32, {}, nullptr, true, &data, 0};
+    static PlatformGdiObject pen{kGdiObjectMagic, GdiKind::Pen, 0, 0, 32, {}, nullptr, true, &data, 0, {}};
     return &pen;
 }
 
 PlatformGdiObject* StockBrush()
 {
     static BrushData data{BS_SOLID, RGB(255, 255, 255), 0};
-    static PlatformGdiObject brush{kGdiObjectMagic, GdiKind::Brush, 0, 0, 32, {}, nullptr, true, &data, 0};
+    static PlatformGdiObject brush{kGdiObjectMagic, GdiKind::Brush, 0, 0, 32, {}, nullptr, true, &data, 0, {}};
     return &brush;
 }
 
@@ -198,6 +204,20 @@ PlatformGdiObject* NewBitmap(int width, int height, int fileBits)
 
 using namespace ovPlatform;
 using namespace ovPlatform::detail;
+
+const std::uint8_t* ovPlatform::BitmapTransparency(HBITMAP bitmap)
+{
+    PlatformGdiObject* o = AsGdiObject(bitmap);
+    if (!o || o->kind != GdiKind::Bitmap || o->transparent.empty()) return nullptr;
+    return o->transparent.data();
+}
+
+const char* ovPlatform::ImageFailureReason()
+{
+    const char* reason = BmpFailureReason();
+    // The BMP reader's own word for a foreign file, said for both kinds.
+    return std::strcmp(reason, "not a BMP file") == 0 ? "not a BMP or PNG file" : reason;
+}
 
 void ovPlatform::SetBitmapResources(const BitmapResource* table, int count)
 {
@@ -333,11 +353,11 @@ HBITMAP LoadImageA(HINSTANCE, const char* name, UINT type, int cx, int cy, UINT 
     if (flags & LR_LOADFROMFILE) {
         std::vector<std::uint8_t> bytes;
         if (!ReadWholeFile(name, &bytes)) return nullptr;
-        return DecodeBmp(bytes.data(), bytes.size());
+        return DecodeImage(bytes.data(), bytes.size());
     }
     for (int i = 0; i < resourceCount; ++i) {
         if (resources[i].name && strcasecmp(resources[i].name, name) == 0)
-            return DecodeBmp(resources[i].data, resources[i].size);
+            return DecodeImage(resources[i].data, resources[i].size);
     }
     SetBmpFailureReason("no such resource");
     return nullptr;

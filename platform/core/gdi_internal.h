@@ -43,6 +43,7 @@ struct PlatformGdiObject {
     bool stock = false;            // a DC's default bitmap: never freed by DeleteObject
     void* extra = nullptr;         // other kinds' own data (owned by their code)
     int selections = 0;            // pens and brushes: DCs they are selected into
+    std::vector<std::uint8_t> transparent;  // bitmaps from PNG files: 1 per transparent pixel, or empty
 };
 
 struct PenData {
@@ -114,6 +115,10 @@ inline constexpr long long kMaxBitmapPixels = 1LL << 26;
 PlatformGdiObject* NewBitmap(int width, int height, int fileBits);
 // A bitmap from a whole BMP file's bytes; null when damaged or unsupported.
 PlatformGdiObject* DecodeBmp(const std::uint8_t* data, std::size_t size);
+// A bitmap from a whole PNG file's bytes (platform/core/png.cpp); null when
+// damaged or unsupported. IsPng: the bytes start with the PNG signature.
+bool IsPng(const std::uint8_t* data, std::size_t size);
+PlatformGdiObject* DecodePng(const std::uint8_t* data, std::size_t size);
 // Why the last failed bitmap load of this thread failed ("pixel offset
 // inside the header", "cannot open the file", ...); "" after a success.
 const char* BmpFailureReason();

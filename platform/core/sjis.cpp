@@ -24,7 +24,8 @@ iconv_t Open(const char* to, const char* from)
 // replacement bytes and conversion goes on one byte later. From UTF-8, the
 // continuation bytes of the character skipped go with it, so a character the
 // target lacks becomes one replacement, not one per byte.
-std::string Convert(iconv_t cd, const char* in, std::size_t length, const char* replacement, bool utf8Source)
+std::string Convert(iconv_t cd, const char* in, std::size_t length, const char* replacement, bool utf8Source,
+                    int* replaced = nullptr)
 {
     std::string out;
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -44,6 +45,7 @@ std::string Convert(iconv_t cd, const char* in, std::size_t length, const char* 
             if (errno == E2BIG) continue;
             // EILSEQ or EINVAL (a lead byte at the end): skip one byte.
             out += replacement;
+            if (replaced) ++*replaced;
             ++src;
             --srcLeft;
             while (utf8Source && srcLeft > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80) {
@@ -85,6 +87,13 @@ std::vector<char32_t> SjisToCodePoints(const char* sjis, std::size_t length)
         i += static_cast<std::size_t>(n);
     }
     return out;
+}
+
+std::string Utf8ToSjis(const char* utf8, std::size_t length, const char* replacement, int* replaced)
+{
+    static iconv_t cd = Open("CP932", "UTF-8");
+    if (replaced) *replaced = 0;
+    return Convert(cd, utf8, length, replacement, true, replaced);
 }
 
 std::string Utf8ToSjis(const std::string& utf8)

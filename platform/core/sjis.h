@@ -18,6 +18,11 @@ std::string SjisToUtf8(const char* sjis, std::size_t length);
 std::vector<char32_t> SjisToCodePoints(const char* sjis, std::size_t length);
 // The reverse, for tools and tests that write engine texts from UTF-8 source.
 std::string Utf8ToSjis(const std::string& utf8);
+// length bytes of UTF-8 as Shift-JIS: each character Shift-JIS lacks, and each
+// malformed sequence (a stray continuation byte, an overlong form, a
+// surrogate, a sequence cut short), becomes replacement once; *replaced (when
+// given) counts them. Nothing past length is read.
+std::string Utf8ToSjis(const char* utf8, std::size_t length, const char* replacement, int* replaced);
 
 // True when byte c starts a two-byte Shift-JIS character.
 constexpr bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

@@ -315,6 +315,11 @@ struct Image {
     COLORREF Colour(int x, int y) const;   // the raw value as 8-bit channels (top bits repeated)
 };
 Image SurfaceImage(IDirectDrawSurface* surface);  // its current contents, without locking
+// Writes the image as an 8-bit RGB PNG file (a screenshot for a test or a
+// tool), each pixel a scale x scale block (1..16). False, with no file
+// left behind, when the image is empty, the scale out of range or the file
+// cannot be written.
+bool SavePng(const Image& image, const char* path, int scale = 1);
 // What the window showed after the last presentation (the primary surface's
 // pixels under the window's client area; full screen: the whole display).
 Image WindowImage();

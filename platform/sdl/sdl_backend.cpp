@@ -22,6 +22,8 @@
 #include "platform/core/quit_signal.h"
 #include "platform/core/sjis.h"
 #include "platform/core/window_internal.h"
+#include "platform/core/window_scale.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
 #include <SDL.h>
@@ -111,9 +113,18 @@ std::int64_t GetCalendarTime(Backend&) { return static_cast<std::int64_t>(std::t
 bool CreateNativeWindow(Backend&, PlatformWindow& w)
 {
     std::string title = SjisToUtf8(w.title);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), w.clientX, w.clientY, w.clientWidth > 0 ? w.clientWidth : 1,
-                                          w.clientHeight > 0 ? w.clientHeight : 1, SDL_WINDOW_HIDDEN);
+    // The window may be resized and maximised; the picture keeps the client
+    // size and is scaled into it (sdl_display.cpp). It starts at the factor
+    // the application asked for (SetWindowScale).
+    const int clientWidth = w.clientWidth > 0 ? w.clientWidth : 1;
+    const int clientHeight = w.clientHeight > 0 ? w.clientHeight : 1;
+    SDL_DisplayMode desktop{};
+    const int screenHeight = SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? desktop.h : 0;
+    const int factor = detail::StartScale(WindowScale(), clientHeight, screenHeight);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), w.clientX, w.clientY, clientWidth * factor,
+                                          clientHeight * factor, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) return false;
+    SDL_SetWindowMinimumSize(window, clientWidth, clientHeight);
     w.native = window;
     PrepareWindowForPresentation(window);
     return true;
@@ -155,6 +166,22 @@ void RaiseNativeWindow(Backend&, PlatformWindow& w)
 
 // * * * Events * * *
 
+// A point of a scaled window as the engine's client pixel (the window shows
+// the client picture at a whole factor, centred; sdl_display.cpp). A full-screen
+// window shows the whole display unscaled and is left alone.
+void MapMouse(Uint32 windowId, int* x, int* y)
+{
+    PlatformWindow* w = detail::MainWindow();
+    if (!w || !w->native || w->clientWidth <= 0 || w->clientHeight <= 0) return;
+    auto* window = static_cast<SDL_Window*>(w->native);
+    if (SDL_GetWindowID(window) != windowId || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width == w->clientWidth && height == w->clientHeight) return;
+    const detail::PictureView view = detail::FitPicture(width, height, w->clientWidth, w->clientHeight);
+    detail::WindowToPicture(view, w->clientWidth, w->clientHeight, *x, *y, x, y);
+}
+
 void HandleEvent(const SDL_Event& e)
 {
     if (G.raiseEvent && e.type == G.raiseEvent) {
@@ -168,18 +195,24 @@ void HandleEvent(const SDL_Event& e)
         if (vk) detail::ReportKey(vk, e.type == SDL_KEYDOWN);
         break;
     }
-    case SDL_MOUSEMOTION:
-        detail::ReportMouseMove(e.motion.x, e.motion.y);
+    case SDL_MOUSEMOTION: {
+        int x = e.motion.x, y = e.motion.y;
+        MapMouse(e.motion.windowID, &x, &y);
+        detail::ReportMouseMove(x, y);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-        if (button) detail::ReportButton(button, e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks, e.button.x, e.button.y);
+        int x = e.button.x, y = e.button.y;
+        MapMouse(e.button.windowID, &x, &y);
+        if (button) detail::ReportButton(button, e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks, x, y);
         break;
     }
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             RedrawDisplay();
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -381,6 +414,20 @@ int MessageBox(Backend&, PlatformWindow* owner, const char* text, const char* ca
     box->buttons[1] = buttons[1];
     box->data.flags = flags;
     box->data.window = owner ? static_cast<SDL_Window*>(owner->native) : nullptr;
+    // SDL centres a box on its owner without looking at the screen's edges:
+    // where a box of a usual size would not stay on the screen, it is centred
+    // on the screen instead.
+    if (box->data.window) {
+        constexpr int kBoxWidth = 420, kBoxHeight = 160;
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        SDL_GetWindowPosition(box->data.window, &wx, &wy);
+        SDL_GetWindowSize(box->data.window, &ww, &wh);
+        SDL_Rect screen{};
+        const int index = SDL_GetWindowDisplayIndex(box->data.window);
+        if (index < 0 || SDL_GetDisplayUsableBounds(index, &screen) != 0 ||
+            !detail::BoxFitsOverWindow(wx, wy, ww, wh, screen.x, screen.y, screen.w, screen.h, kBoxWidth, kBoxHeight))
+            box->data.window = nullptr;
+    }
     box->data.title = box->caption.c_str();
     box->data.message = box->text.c_str();
     box->data.numbuttons = count;

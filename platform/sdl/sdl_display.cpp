@@ -11,6 +11,7 @@
 // the mode's size is scaled to it; 8-bit modes are refused.
 // DEPENDENCIES: SDL2; the platform core's memory display device.
 
+#include "platform/core/window_scale.h"
 #include "platform/core/devices_internal.h"
 #include "platform/core/gdi_internal.h"
 #include "platform/core/window_internal.h"
@@ -120,8 +121,18 @@ void Draw()
         if (!S.texture) return;
     }
     SDL_UpdateTexture(S.texture, nullptr, S.image.data(), S.imageWidth * 2);
+    SDL_SetTextureScaleMode(S.texture, SDL_ScaleModeNearest);
+    // The picture at the largest whole factor the window holds, centred in black.
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(S.renderer, &outputWidth, &outputHeight) != 0) {
+        outputWidth = S.imageWidth;
+        outputHeight = S.imageHeight;
+    }
+    const detail::PictureView view = detail::FitPicture(outputWidth, outputHeight, S.imageWidth, S.imageHeight);
+    const SDL_Rect place{view.x, view.y, view.width, view.height};
+    SDL_SetRenderDrawColor(S.renderer, 0, 0, 0, 255);
     SDL_RenderClear(S.renderer);
-    SDL_RenderCopy(S.renderer, S.texture, nullptr, nullptr);
+    SDL_RenderCopy(S.renderer, S.texture, nullptr, &place);
     SDL_RenderPresent(S.renderer);
 }
 

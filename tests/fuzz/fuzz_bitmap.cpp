@@ -1,4 +1,4 @@
-// tests/fuzz/fuzz_bitmap.cpp - any bytes as a BMP file, through ovDraw::LoadObject
+// tests/fuzz/fuzz_bitmap.cpp - any bytes as a BMP or PNG file, through ovDraw::LoadObject
 // with the default key and with the corner key, then drawn once.
 #include "fuzz_support.h"
 

@@ -53,4 +53,15 @@ $cxx $flags $(pkg-config --cflags ovengine) $(pkg-config --variable=shift_jis_cf
     -I"$src/examples/hello" "$src/examples/hello/hello.cpp" "$src/tests/install/consumer/hello_check.cpp" \
     -o "$work/hello_check_pc" $(pkg-config --libs ovengine) || fail "build through pkg-config failed"
 "$work/hello_check_pc" || fail "the pkg-config-built check failed"
+# An application of our own written with u8 literals, PNG images and
+# LastError, built with clang (else the given compiler) through pkg-config
+# and without any Shift-JIS flag; its headless check must pass.
+modern_cxx=$cxx
+if command -v clang++ >/dev/null 2>&1 && [ -z "$flags" ]; then modern_cxx=clang++; fi
+mkdir -p "$work/modern"
+# shellcheck disable=SC2046
+$modern_cxx -std=c++20 $flags $(pkg-config --cflags ovengine) "$src/examples/modern/modern.cpp" \
+    -o "$work/modern/modern" $(pkg-config --libs ovengine) || fail "the modern example did not build with $modern_cxx"
+cp "$src/examples/modern/BALL.PNG" "$work/modern/"
+"$work/modern/modern" --check >"$work/modern.txt" 2>&1 || { cat "$work/modern.txt"; fail "the modern example's check failed"; }
 echo "check_install: ok (version $version)"

@@ -91,3 +91,49 @@ TEST_F(ToyWindow, DrawStopsShowsTheTextsAndAnswersSpaceAndEscape)
     x11::PressKey(w, "Escape");
     EXPECT_EQ(x11::WaitExit(pid, 10000), 0);
 }
+
+TEST_F(ToyWindow, AResizedWindowShowsThePictureAtTheLargestWholeFactorInBlack)
+{
+    pid_t pid = x11::Spawn(kProgram);
+    ASSERT_GT(pid, 0);
+    x11::Window w;
+    ASSERT_TRUE(x11::WaitForWindow(kTitle, 10000, &w));
+    ASSERT_EQ(w.width, 180);  // on a 768-line screen, factor 2 would pass half its height
+    ASSERT_TRUE(WaitFor([&] { return TextsShown(w); }, 30000)) << "the fortune's texts never appeared";
+    const std::vector<unsigned> small = x11::Capture(w);
+
+    // 400 x 760: factor 2 (3 would need 540 x 1080), the picture at (20, 20).
+    x11::Resize(w, 400, 760);
+    auto scaledAsBefore = [&](x11::Window* now) {
+        auto found = x11::FindByTitle(kTitle);
+        if (found.size() != 1 || found[0].width != 400 || found[0].height != 760) return false;
+        *now = found[0];
+        const std::vector<unsigned> big = x11::Capture(*now);
+        if (big.size() != 400u * 760u) return false;
+        // Black around the picture; inside, each pixel of the small picture as
+        // a 2 x 2 block of one colour (the scaled copy may round a channel of
+        // the 5-6-5 picture to 8 bits differently: a few steps are allowed).
+        auto near = [](unsigned a, unsigned b) {
+            for (int shift : {0, 8, 16}) {
+                const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+                if (d > 4 || d < -4) return false;
+            }
+            return true;
+        };
+        for (int y = 0; y < 760; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const bool inside = x >= 20 && x < 380 && y >= 20 && y < 740;
+                const unsigned seen = big[static_cast<std::size_t>(y) * 400 + x];
+                if (!inside && seen != 0) return false;
+                if (!inside) continue;
+                if (!near(seen, small[static_cast<std::size_t>((y - 20) / 2) * 180 + (x - 20) / 2])) return false;
+                const int bx = x - (x - 20) % 2, by = y - (y - 20) % 2;  // the block's top-left
+                if (seen != big[static_cast<std::size_t>(by) * 400 + bx]) return false;
+            }
+        return true;
+    };
+    x11::Window big;
+    EXPECT_TRUE(WaitFor([&] { return scaledAsBefore(&big); }, 5000)) << "the resized window does not show the picture x2";
+    x11::PressKey(big.id ? big : w, "Escape");
+    EXPECT_EQ(x11::WaitExit(pid, 10000), 0);
+}

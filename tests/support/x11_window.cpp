@@ -141,6 +141,13 @@ void PressKey(const Window& w, const char* keysymName)
     XFlush(display);
 }
 
+void Resize(const Window& w, int width, int height)
+{
+    // Moved to the top-left corner too, so the whole window stays on the screen (and can be read).
+    XMoveResizeWindow(display, w.id, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display);
+}
+
 void RequestClose(const Window& w)
 {
     XEvent e{};

@@ -26,6 +26,8 @@ bool WaitForWindow(const std::string& title, int timeoutMs, Window* found);
 std::vector<unsigned> Capture(const Window& w);
 // Key press and release with the X keysym (XStringToKeysym names: "space", "Escape").
 void PressKey(const Window& w, const char* keysymName);
+// Asks for a new size at the screen's top-left corner, as a user dragging the window's edges does.
+void Resize(const Window& w, int width, int height);
 // WM_DELETE_WINDOW, as a window manager sends for the close button.
 void RequestClose(const Window& w);
 

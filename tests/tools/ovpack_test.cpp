@@ -5,6 +5,7 @@
 #include "sound/sound.h"
 #include "tests/sound/sound_fixture.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <pty.h>
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <png.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -194,6 +197,29 @@ TEST_F(OvpackTest, GraphicsRoundTrip)
     EXPECT_EQ(Ovpack("gfx build " + dir + "/all.pak " + dir + "/gfx --append").code, 0);
     EXPECT_EQ(LineOf(Ovpack("gfx list " + dir + "/all.pak").out, dir),
               dir + "/all.pak: 6 entries, " + std::to_string(2 * bytes) + " bytes");
+}
+
+TEST_F(OvpackTest, PngFilesJoinThePackWithClearPixelsStoredAsTheKey)
+{
+    // 2 x 2: clear red, opaque black, two opaque colours.
+    ovtest::PngSpec spec{2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
+                         {255, 0, 0, 0, 0, 0, 0, 255, 248, 128, 8, 255, 16, 32, 64, 200}, {}, {}, {}};
+    WriteBytes("gfx/sprite.png", ovtest::WritePng(spec));
+    WriteBytes("gfx/a.bmp", ovtest::WriteBmp(Colours(1, 1, 1), ovtest::BmpKind::Rgb24));
+    ToolRun build = Ovpack("gfx build " + dir + "/p.pak " + dir + "/gfx");
+    EXPECT_EQ(build.code, 0) << build.err;
+    EXPECT_NE(build.out.find("p.pak: 2 images stored, 0 skipped"), std::string::npos) << build.out;
+    const std::string pack = Slurp(dir + "/p.pak");
+    const std::size_t at = pack.find(std::string("SPRITE.PNG\0", 11));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(pack.size(), at + 11 + 8);
+    // The clear pixel is the key (0); opaque black is kept visible (blue 1).
+    const std::uint16_t expected[4] = {0, 1, (31 << 10) | (16 << 5) | 1, (2 << 10) | (4 << 5) | 8};
+    for (int i = 0; i < 4; ++i) {
+        const auto v = static_cast<std::uint16_t>(static_cast<std::uint8_t>(pack[at + 11 + 2 * i]) |
+                                                  (static_cast<std::uint8_t>(pack[at + 12 + 2 * i]) << 8));
+        EXPECT_EQ(v, expected[i]) << "pixel " << i;
+    }
 }
 
 TEST_F(OvpackTest, SoundRoundTrip)
