@@ -569,7 +569,7 @@ struct CoverageWeights {
     {
         for (int c = 0; c < 256; ++c) {
             weight[c] = (c * 256 + 127) / 255;
-            weight32[c] = static_cast<std::uint32_t>((c * 32 + 127) / 255);
+            weight32[c] = static_cast<std::uint32_t>((c + 4) >> 3);
         }
     }
 };
@@ -606,6 +606,37 @@ void WritePixel(std::uint8_t* p, std::uint32_t v)
     }
 }
 
+// Four 16-bit pixels of the spread layout at a time (128-bit vectors, SSE2
+// on any x86-64): the same arithmetic as Channels::Mix16, lane by lane.
+using SharpV4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline SharpV4 Load4(const std::uint8_t* p) { return SharpV4{p[0], p[1], p[2], p[3]}; }
+
+inline SharpV4 Load4(const std::uint16_t* p) { return SharpV4{p[0], p[1], p[2], p[3]}; }
+
+inline SharpV4 Toward(SharpV4 under, SharpV4 over, SharpV4 coverage, std::uint32_t spread)
+{
+    const SharpV4 weight = (coverage + 4) >> 3;
+    return ((((over - under) * weight) >> 5) + under) & spread;
+}
+
+void BlendSharp4(const Channels& channels, const std::uint8_t* ink, const std::uint8_t* shade, std::uint16_t* out,
+                 const std::uint16_t* under, std::uint32_t key, std::uint32_t inkPixel, std::uint32_t shadePixel)
+{
+    const std::uint32_t spread = channels.spread;
+    const SharpV4 t = Load4(ink);
+    const SharpV4 sh = shade ? Load4(shade) : SharpV4{};
+    const SharpV4 old = Load4(out);
+    const SharpV4 base = old == key ? Load4(under) : old;
+    SharpV4 v = (base | (base << 16)) & spread;
+    if (shade) v = Toward(v, SharpV4{} + ((shadePixel | (shadePixel << 16)) & spread), sh, spread);
+    v = Toward(v, SharpV4{} + ((inkPixel | (inkPixel << 16)) & spread), t, spread);
+    v = (v | (v >> 16)) & 0xFFFF;
+    v = v == key ? SharpV4{} : v;
+    v = (t | sh) == 0 ? old : v;
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint16_t>(v[k]);
+}
+
 // count pixels of a row of a sharp segment: the coverage of ink (and shade)
 // blended into out, over under where out holds the key.
 template <int Bytes>
@@ -621,6 +652,16 @@ void BlendSharpRow(const Channels& channels, const std::uint8_t* ink, const std:
             std::memcpy(&a, ink + start, 8);
             if (shade) std::memcpy(&b, shade + start, 8);
             if ((a | b) == 0) continue;
+            if constexpr (Bytes == 2) {
+                if (channels.spread) {
+                    std::uint16_t* out16 = reinterpret_cast<std::uint16_t*>(out) + start;
+                    const std::uint16_t* under16 = reinterpret_cast<const std::uint16_t*>(under) + start;
+                    for (int half = 0; half < 8; half += 4)
+                        BlendSharp4(channels, ink + start + half, shade ? shade + start + half : nullptr,
+                                    out16 + half, under16 + half, key, inkPixel, shadePixel);
+                    continue;
+                }
+            }
         }
         for (long long x = start; x < end; ++x) {
             const std::uint32_t t = ink[x], sh = shade ? shade[x] : 0;
@@ -800,8 +841,10 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
     const int shadowX = style.widen ? 3 : 2, shadowY = style.heighten ? 3 : 2;
 
     // Draws the character at p into the buffer at `at` (the sharp mode keeps
-    // it for the segment instead); measures it into W and H.
-    const auto drawAt = [&](const unsigned char* p, int length, long long at, long long& W, long long& H) {
+    // it for the segment instead) and measures it into W and H, unless the
+    // typeset layout measured it before (measured: its cell height).
+    const auto drawAt = [&](const unsigned char* p, int length, long long at, long long& W, long long& H,
+                            long long measured = -1) {
         HDC dc = TextState.dc;
         if (!dc) return;
         if (sharp) {
@@ -809,10 +852,14 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
         } else {
             DrawCharacter(dc, at, 0, p, length, style, shadowX, shadowY);
         }
-        SIZE size{};
-        GetTextExtentPoint32A(dc, reinterpret_cast<const char*>(p), length, &size);
-        W = size.cx;
-        H = size.cy;
+        if (measured >= 0) {
+            H = measured;
+        } else {
+            SIZE size{};
+            GetTextExtentPoint32A(dc, reinterpret_cast<const char*>(p), length, &size);
+            W = size.cx;
+            H = size.cy;
+        }
         if (!sharp) s.dirtyRows = std::max(s.dirtyRows, 2 * H + 8);
     };
 
@@ -844,7 +891,7 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
                 s.L = 0;
             }
             long long W = 0, H = 0;
-            drawAt(c.p, c.length, s.L, W, H);
+            drawAt(c.p, c.length, s.L, W, H, c.h);
             Record(s.px + (s.L >> 1), s.py, s.px + (s.L >> 1) + (c.w >> 1), s.py + (c.h >> 1));
             s.L += c.w;
             s.H2 = std::max(s.H2, c.h);

@@ -291,7 +291,11 @@ public:
     const CoverageGlyph& GetCoverage(char32_t cp)
     {
         auto it = coverage.find(cp);
-        if (it == coverage.end()) it = coverage.emplace(cp, RenderCoverage(cp)).first;
+        if (it == coverage.end()) {
+            CoverageGlyph g = RenderCoverage(cp);
+            g.advance = Get(cp).advance;
+            it = coverage.emplace(cp, std::move(g)).first;
+        }
         return it->second;
     }
 
@@ -707,7 +711,7 @@ void RenderCoverage(Font& font, const TextChar* chars, std::size_t count, int x,
     for (std::size_t i = 0; i < count; ++i) {
         const CoverageGlyph& g = font.GetCoverage(chars[i].cp);
         const long long left = pen + g.left, top = baseline - g.top;
-        pen += font.Get(chars[i].cp).advance;
+        pen += g.advance;
         const long long r0 = std::max<long long>(0, -top), r1 = std::min<long long>(g.height, height - top);
         const long long c0 = std::max<long long>(0, -left), c1 = std::min<long long>(g.width, width - left);
         for (long long r = r0; r < r1; ++r) {

@@ -94,6 +94,7 @@ struct CoverageGlyph {
     int top;
     int width;
     int height;
+    int advance;             // the mono glyph's, so both place alike
     std::vector<std::uint8_t> coverage;
 };
 
