@@ -533,13 +533,6 @@ struct Channels {
         const bool rgb555 = f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0 && f.dwBBitMask == 0x001F;
         if (f.dwRGBBitCount == 16 && (rgb565 || rgb555)) spread = f.dwRBitMask | f.dwBBitMask | (f.dwGBitMask << 16);
     }
-    // The spread layout's mix: under moved toward over by weight / 32.
-    std::uint32_t Mix16(std::uint32_t under, std::uint32_t over, std::uint32_t weight) const
-    {
-        const std::uint32_t u = (under | (under << 16)) & spread, o = (over | (over << 16)) & spread;
-        const std::uint32_t v = ((((o - u) * weight) >> 5) + u) & spread;
-        return (v | (v >> 16)) & 0xFFFF;
-    }
     std::uint32_t FromColor(COLORREF c) const
     {
         const std::uint32_t v[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
@@ -560,17 +553,13 @@ struct Channels {
     }
 };
 
-// Coverage 0..255 as a weight 0..256, and 0..32 for the spread 16-bit mix
-// (255 -> 256 or 32: full coverage is the colour itself).
+// Coverage 0..255 as a weight 0..256 (255 -> 256: full coverage is the
+// colour itself). The spread 16-bit mix weighs (coverage + 4) / 8, 0..32.
 struct CoverageWeights {
     int weight[256];
-    std::uint32_t weight32[256];
     CoverageWeights()
     {
-        for (int c = 0; c < 256; ++c) {
-            weight[c] = (c * 256 + 127) / 255;
-            weight32[c] = static_cast<std::uint32_t>((c + 4) >> 3);
-        }
+        for (int c = 0; c < 256; ++c) weight[c] = (c * 256 + 127) / 255;
     }
 };
 const CoverageWeights kWeights;
@@ -607,7 +596,8 @@ void WritePixel(std::uint8_t* p, std::uint32_t v)
 }
 
 // Four 16-bit pixels of the spread layout at a time (128-bit vectors, SSE2
-// on any x86-64): the same arithmetic as Channels::Mix16, lane by lane.
+// on any x86-64): each pixel spread to 32 bits, mixed toward the colour by
+// (coverage + 4) / 8 thirty-seconds in one multiplication, packed back.
 using SharpV4 = std::uint32_t __attribute__((vector_size(16)));
 
 inline SharpV4 Load4(const std::uint8_t* p) { return SharpV4{p[0], p[1], p[2], p[3]}; }
@@ -652,15 +642,30 @@ void BlendSharpRow(const Channels& channels, const std::uint8_t* ink, const std:
             std::memcpy(&a, ink + start, 8);
             if (shade) std::memcpy(&b, shade + start, 8);
             if ((a | b) == 0) continue;
-            if constexpr (Bytes == 2) {
-                if (channels.spread) {
-                    std::uint16_t* out16 = reinterpret_cast<std::uint16_t*>(out) + start;
-                    const std::uint16_t* under16 = reinterpret_cast<const std::uint16_t*>(under) + start;
+        }
+        if constexpr (Bytes == 2) {
+            if (channels.spread) {
+                std::uint16_t* out16 = reinterpret_cast<std::uint16_t*>(out) + start;
+                const std::uint16_t* under16 = reinterpret_cast<const std::uint16_t*>(under) + start;
+                const int n = static_cast<int>(end - start);
+                if (n == 8) {
                     for (int half = 0; half < 8; half += 4)
                         BlendSharp4(channels, ink + start + half, shade ? shade + start + half : nullptr,
                                     out16 + half, under16 + half, key, inkPixel, shadePixel);
                     continue;
                 }
+                // The row's last few pixels, through a padded copy.
+                std::uint8_t t[8] = {}, sh[8] = {};
+                std::uint16_t o[8] = {}, u[8] = {};
+                std::memcpy(t, ink + start, static_cast<std::size_t>(n));
+                if (shade) std::memcpy(sh, shade + start, static_cast<std::size_t>(n));
+                std::memcpy(o, out16, static_cast<std::size_t>(n) * 2);
+                std::memcpy(u, under16, static_cast<std::size_t>(n) * 2);
+                for (int half = 0; half < n; half += 4)
+                    BlendSharp4(channels, t + half, shade ? sh + half : nullptr, o + half, u + half, key, inkPixel,
+                                shadePixel);
+                std::memcpy(out16, o, static_cast<std::size_t>(n) * 2);
+                continue;
             }
         }
         for (long long x = start; x < end; ++x) {
@@ -668,13 +673,8 @@ void BlendSharpRow(const Channels& channels, const std::uint8_t* ink, const std:
             if ((t | sh) == 0) continue;
             std::uint32_t v = ReadPixel<Bytes>(out + x * Bytes);
             if (v == key) v = ReadPixel<Bytes>(under + x * Bytes);
-            if (Bytes == 2 && channels.spread) {
-                if (sh) v = channels.Mix16(v, shadePixel, kWeights.weight32[sh]);
-                v = channels.Mix16(v, inkPixel, kWeights.weight32[t]);
-            } else {
-                if (sh) v = channels.Mix(v, shadePixel, kWeights.weight[sh]);
-                v = channels.Mix(v, inkPixel, kWeights.weight[t]);
-            }
+            if (sh) v = channels.Mix(v, shadePixel, kWeights.weight[sh]);
+            v = channels.Mix(v, inkPixel, kWeights.weight[t]);
             WritePixel<Bytes>(out + x * Bytes, v == key ? 0 : v);
         }
     }

@@ -32,7 +32,8 @@ constexpr std::uint16_t kWhite565 = 0xFFFF;
 
 class TypesetTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUp(16); }
+    void SetUp(int depth)
     {
         ASSERT_TRUE(ovPlatform::Start("headless"));
         WNDCLASSA wc{};
@@ -43,7 +44,7 @@ protected:
                                                  nullptr, nullptr, nullptr);
         ShowWindow(ovSystem::WindowHandle, SW_SHOW);
         ovDraw::FullScreen = 0;
-        hl::SetDesktopDepth(16);
+        hl::SetDesktopDepth(depth);
         ASSERT_EQ(ovDraw::Screen(180, 360, 1), 1);
     }
     void TearDown() override
@@ -142,6 +143,7 @@ const std::vector<BreakCase>& BreakCases()
         // …… and ！？ stay together
         {"漢字漢……", "漢字漢字", {"漢字", "漢……"}},
         {"漢字漢！？", "漢字漢字", {"漢字", "漢！？"}},
+        {"漢字漢――", "漢字漢字", {"漢字漢", "――"}},
         // a line feed still ends a line; a hung 、 before it ends the same one
         {"漢字\n漢", "漢字漢字", {"漢字", "漢"}},
         {"漢字漢字、\n漢", "漢字漢字", {"漢字漢字、", "漢"}},
@@ -182,6 +184,10 @@ TEST_F(TypesetTest, SmoothTextBeginsLinesByTheSameRules)
             ovDraw::ComposeSmoothText(3, 20, right, 300, text.c_str(), 0);
             EXPECT_EQ(LinesOf(text), c.lines);
         }
+        // As in the engine's own smooth layout, a line reaching right passes it.
+        const std::string three = ovPlatform::Utf8ToSjis("漢字漢");
+        ovDraw::ComposeSmoothText(3, 20, 3 + EvenWidth(ovPlatform::Utf8ToSjis("漢字")) / 2, 300, three.c_str(), 0);
+        EXPECT_EQ(LinesOf(three), (std::vector<std::string>{"漢", "字", "漢"}));
         ovDraw::EndBufferText();
     }
 }
@@ -231,6 +237,32 @@ TEST_F(TypesetTest, SharpBlackInkOnWhiteIsBlackAndEdgesAreBlended)
         EXPECT_GT(edges, 20);  // anti-aliased in both ways
         if (mode == ovDraw::SMOOTH_SHARP) EXPECT_EQ(darkest, 0u);
         else EXPECT_GT(darkest >> 11, 4u);  // the reduction washes black out
+    }
+}
+
+TEST_F(TypesetTest, SharpBlackInkIsBlackAtEveryDepth)
+{
+    // 32 and 24 bits take the per-channel mix, 15 bits the spread one.
+    for (int depth : {32, 24, 15}) {
+        SCOPED_TRACE(depth);
+        TearDown();
+        SetUp(depth);
+        const std::uint32_t white = depth == 15 ? 0x7FFFu : 0xFFFFFFu;
+        FillBack(white);
+        ovDraw::SetSmoothMode(ovDraw::SMOOTH_SHARP);
+        ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 12);
+        ovDraw::TextColor(kBlack, kWhite, 1);
+        ovDraw::SmoothText(10, 10, 170, 300, ovPlatform::Utf8ToSjis("漢字の線、Ink 12").c_str(), 0);
+        ovDraw::EndBufferText();
+        const hl::Image back = hl::SurfaceImage(ovDraw::BackBuffer);
+        int black = 0, grey = 0;
+        for (std::uint32_t px : back.pixels) {
+            if ((px & white) == white) continue;
+            if ((px & white) == 0) ++black;
+            else ++grey;
+        }
+        EXPECT_GT(black, 50);
+        EXPECT_GT(grey, 50);
     }
 }
 
