@@ -1,6 +1,10 @@
 // platform/core/line_break.cpp - the break opportunities of Japanese text:
 // the line-breaking library's UAX #14 classes with its Japanese tailoring,
-// then the strict rules of Japanese typesetting on top.
+// then the strict rules of Japanese typesetting on top. UAX #14 itself keeps
+// an opening bracket or quote (class OP) with what follows it, and most of
+// the closing marks with what precedes them; the library takes small kana
+// and ー (class CJ) as ideographs, which the strict set below corrects, and
+// lets a line break inside ―― and ——, which the runs below keep whole.
 //
 // DEPENDENCIES: libunibreak (set_linebreaks_utf32), platform/core/font_raster
 // (the cached Shift-JIS decoding).
@@ -31,12 +35,6 @@ constexpr char32_t kNoStart[] = {
     U'\uFF6D', U'\uFF6E', U'\uFF6F',
 };
 
-// No line ends with these: opening brackets and quotes.
-constexpr char32_t kNoEnd[] = {
-    U'(', U'[', U'{', U'\u2018', U'\u201C', U'\u3008', U'\u300A', U'\u300C', U'\u300E', U'\u3010',
-    U'\u3014', U'\u3016', U'\u3018', U'\u301D', U'\uFF08', U'\uFF3B', U'\uFF5B', U'\uFF5F', U'\uFF62',
-};
-
 // These may hang past the right limit (burasage), spaces with them.
 constexpr char32_t kHanging[] = {U'\u3001', U'\u3002', U'\uFF0C', U'\uFF0E', U'\uFF61', U'\uFF64'};
 
@@ -44,14 +42,13 @@ constexpr char32_t kHanging[] = {U'\u3001', U'\u3002', U'\uFF0C', U'\uFF0E', U'\
 constexpr char32_t kRuns[] = {U'\u2014', U'\u2015', U'\u2025', U'\u2026'};
 
 // What the tables above say of a code point, looked up once per character.
-enum : std::uint8_t { kStartBit = 1, kEndBit = 2, kHangBit = 4, kRunBit = 8, kSpaceBit = 16 };
+enum : std::uint8_t { kStartBit = 1, kHangBit = 4, kRunBit = 8, kSpaceBit = 16 };
 
 struct ClassTable {
     std::uint8_t bits[0x10000] = {};  // the sets lie in the basic plane
     ClassTable()
     {
         for (char32_t cp : kNoStart) bits[cp] |= kStartBit;
-        for (char32_t cp : kNoEnd) bits[cp] |= kEndBit;
         for (char32_t cp : kHanging) bits[cp] |= kHangBit;
         for (char32_t cp : kRuns) bits[cp] |= kRunBit;
         bits[U' '] |= kSpaceBit;
@@ -83,7 +80,6 @@ void JapaneseLineBreaks(const char* text, std::size_t count, std::vector<std::ui
     // breaks[i]: whether the line may break after character i.
     set_linebreaks_utf32(s.points.data(), n, "ja", s.breaks.data());
     static const ClassTable table;
-    std::uint8_t previous = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const char32_t cp = s.chars[i].cp;
         const std::uint8_t bits = table[cp];
@@ -94,9 +90,8 @@ void JapaneseLineBreaks(const char* text, std::size_t count, std::vector<std::ui
         if (i > 0) {
             const bool allowed = s.breaks[i - 1] == LINEBREAK_MUSTBREAK || s.breaks[i - 1] == LINEBREAK_ALLOWBREAK;
             const bool run = (bits & kRunBit) && s.chars[i - 1].cp == cp;
-            if (allowed && !(bits & kStartBit) && !(previous & kEndBit) && !run) flags |= LINE_MAY_BEGIN;
+            if (allowed && !(bits & kStartBit) && !run) flags |= LINE_MAY_BEGIN;
         }
-        previous = bits;
         out[i] = flags;
     }
 }

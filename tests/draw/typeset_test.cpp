@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -213,9 +214,13 @@ TEST_F(TypesetTest, EngineRulesStayTheDefault)
 
 TEST_F(TypesetTest, SharpBlackInkOnWhiteIsBlackAndEdgesAreBlended)
 {
-    const std::string text = ovPlatform::Utf8ToSjis("漢字の線、Ink 12");
+    // The long text is blended eight pixels at a time, "l" only as a row's
+    // last few pixels.
+    for (const char* utf8 : {"漢字の線、Ink 12", "l"})
     for (int mode : {ovDraw::SMOOTH_SHARP, ovDraw::SMOOTH_REDUCED}) {
+        SCOPED_TRACE(utf8);
         SCOPED_TRACE(mode);
+        const std::string text = ovPlatform::Utf8ToSjis(utf8);
         ovDraw::SetSmoothMode(mode);
         FillBack(kWhite565);
         ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 12);
@@ -233,10 +238,11 @@ TEST_F(TypesetTest, SharpBlackInkOnWhiteIsBlackAndEdgesAreBlended)
             if (px != 0) ++edges;
             if ((px >> 11) < (darkest >> 11)) darkest = px;
         }
-        EXPECT_GT(inked, 100);
-        EXPECT_GT(edges, 20);  // anti-aliased in both ways
-        if (mode == ovDraw::SMOOTH_SHARP) EXPECT_EQ(darkest, 0u);
-        else EXPECT_GT(darkest >> 11, 4u);  // the reduction washes black out
+        EXPECT_GT(inked, 6);
+        EXPECT_GT(edges, 2);  // anti-aliased in both ways
+        if (mode == ovDraw::SMOOTH_REDUCED) EXPECT_GT(darkest >> 11, 4u);  // the reduction washes black out
+        else if (text.size() > 1) EXPECT_EQ(darkest, 0u);
+        else EXPECT_LE(darkest >> 11, 1u);  // a thin stem: nearly full
     }
 }
 
@@ -263,6 +269,34 @@ TEST_F(TypesetTest, SharpBlackInkIsBlackAtEveryDepth)
         }
         EXPECT_GT(black, 50);
         EXPECT_GT(grey, 50);
+    }
+}
+
+TEST_F(TypesetTest, SharpShadowLiesOnePixelBeyondTheText)
+{
+    // White text, red shadow, composed over black. The shadow is drawn one
+    // pixel (two with widen and heighten) right and down, the text widened
+    // and heightened by one: either way the shadow's far edges lie one pixel
+    // beyond the text's. Text pixels have green; shadow-only pixels do not.
+    ovDraw::SetSmoothMode(ovDraw::SMOOTH_SHARP);
+    FillBack(0);
+    for (int flags : {ovDraw::TEXT_SHADOW, ovDraw::TEXT_SHADOW | ovDraw::TEXT_WIDEN | ovDraw::TEXT_HEIGHTEN}) {
+        SCOPED_TRACE(flags);
+        ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 16);
+        ovDraw::TextColor(kWhite, RGB(255, 0, 0), 1);
+        ovDraw::ComposeSmoothText(20, 20, 170, 300, ovPlatform::Utf8ToSjis("口").c_str(), flags);
+        ovDraw::EndBufferText();
+        const hl::Image font = hl::SurfaceImage(ovDraw::Objects[ovDraw::OBJECT_FONT].surface);
+        int textRight = -1, textBottom = -1, shadeRight = -1, shadeBottom = -1;
+        for (int y = 0; y < font.height; ++y)
+            for (int x = 0; x < font.width; ++x) {
+                const std::uint32_t px = font.At(x, y), r = px >> 11, g = (px >> 5) & 63;
+                if (g > 0) textRight = std::max(textRight, x), textBottom = std::max(textBottom, y);
+                else if (r > 0) shadeRight = std::max(shadeRight, x), shadeBottom = std::max(shadeBottom, y);
+            }
+        ASSERT_GE(textRight, 0);
+        EXPECT_EQ(shadeRight, textRight + 1);
+        EXPECT_EQ(shadeBottom, textBottom + 1);
     }
 }
 
