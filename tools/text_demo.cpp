@@ -39,7 +39,7 @@ constexpr char kParagraph[] =
 constexpr int kPanel = 180;   // each panel's width, the toy's display width
 constexpr int kWays = 4;      // columns
 constexpr int kRows = 4;      // 12 dark, 12 light, 16 dark, 16 light
-constexpr int kRowHeight = 150;
+constexpr int kRowHeights[kRows] = {100, 100, 150, 150};
 constexpr int kTop = 20;      // below the panel's label
 constexpr int kMargin = 6;
 
@@ -78,9 +78,16 @@ bool WritePng(const std::string& file, const hl::Image& image, int scale)
 }
 
 // A panel's background, dark or light.
+int RowTop(int row)
+{
+    int top = 0;
+    for (int k = 0; k < row; ++k) top += kRowHeights[k];
+    return top;
+}
+
 void PaintPanel(int column, int row, bool light)
 {
-    RECT rect{column * kPanel, row * kRowHeight, (column + 1) * kPanel, (row + 1) * kRowHeight};
+    RECT rect{column * kPanel, RowTop(row), (column + 1) * kPanel, RowTop(row + 1)};
     const COLORREF c = light ? RGB(246, 242, 230) : RGB(28, 34, 64);
     DDBLTFX fx{};
     fx.dwSize = sizeof(fx);
@@ -92,7 +99,7 @@ void Label(int column, int row, const char* text)
 {
     ovDraw::BeginText(ovDraw::FACE_GOTHIC, 12, 0, 0, 0, 0);
     ovDraw::TextColor(RGB(200, 120, 40), 0, 1);
-    ovDraw::PutText(column * kPanel + 4, row * kRowHeight + 3, text);
+    ovDraw::PutText(column * kPanel + 4, RowTop(row) + 3, text);
     ovDraw::EndText();
 }
 
@@ -116,7 +123,7 @@ int main(int argc, char** argv)
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "TEXTDEMO";
     RegisterClassA(&wc);
-    const int width = kPanel * kWays, height = kRowHeight * kRows;
+    const int width = kPanel * kWays, height = RowTop(kRows);
     ovSystem::WindowHandle =
         CreateWindowExA(0, "TEXTDEMO", "text", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(ovSystem::WindowHandle, SW_SHOW);
@@ -151,8 +158,8 @@ int main(int argc, char** argv)
             Label(column, row, label);
             ovDraw::SetTextRules(way.rules);
             ovDraw::SetSmoothMode(way.mode);
-            const int left = column * kPanel + kMargin, top = row * kRowHeight + kTop;
-            const int right = left + kPanel - 2 * kMargin, bottom = (row + 1) * kRowHeight - 4;
+            const int left = column * kPanel + kMargin, top = RowTop(row) + kTop;
+            const int right = left + kPanel - 2 * kMargin, bottom = RowTop(row + 1) - 4;
             if (way.smooth) {
                 ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, size);
                 ovDraw::TextColor(ink, 0, 1);
