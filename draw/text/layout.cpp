@@ -339,7 +339,7 @@ void PlanLines(TypesetScratch& t, Overflows overflows)
         }
         if (i == start) return;  // it fits on no line
         if (c.flags & LINE_MAY_HANG) {
-            std::size_t j = i + 1;
+            std::size_t j = i + 1;  // past the spaces that hang with it (never past the text's end)
             while (j < n && (t.chars[j].flags & LINE_SPACE)) ++j;
             if (j == n || (t.chars[j].flags & (LINE_MAY_BEGIN | LINE_FEED))) {
                 for (; i < j; ++i) t.line[i] = current;
@@ -604,9 +604,8 @@ inline SharpV4 Load4(const std::uint8_t* p) { return SharpV4{p[0], p[1], p[2], p
 
 inline SharpV4 Load4(const std::uint16_t* p) { return SharpV4{p[0], p[1], p[2], p[3]}; }
 
-inline SharpV4 Toward(SharpV4 under, SharpV4 over, SharpV4 coverage, std::uint32_t spread)
+inline SharpV4 Toward(SharpV4 under, SharpV4 over, SharpV4 weight, std::uint32_t spread)
 {
-    const SharpV4 weight = (coverage + 4) >> 3;
     return ((((over - under) * weight) >> 5) + under) & spread;
 }
 
@@ -614,8 +613,10 @@ void BlendSharp4(const Channels& channels, const std::uint8_t* ink, const std::u
                  const std::uint16_t* under, std::uint32_t key, std::uint32_t inkPixel, std::uint32_t shadePixel)
 {
     const std::uint32_t spread = channels.spread;
-    const SharpV4 t = Load4(ink);
-    const SharpV4 sh = shade ? Load4(shade) : SharpV4{};
+    // Coverage as thirty-seconds; below 4 of 255 it moves nothing and the
+    // pixel stays as it was (transparent where nothing is composed).
+    const SharpV4 t = (Load4(ink) + 4) >> 3;
+    const SharpV4 sh = shade ? (Load4(shade) + 4) >> 3 : SharpV4{};
     const SharpV4 old = Load4(out);
     const SharpV4 base = old == key ? Load4(under) : old;
     SharpV4 v = (base | (base << 16)) & spread;
@@ -746,7 +747,7 @@ struct SmoothLayout {
         const long long end = std::min<long long>(py + rows, Clip.bottom);
         if (!dc || !sharpFont || sc.segment.empty() || right <= left || end <= top) return;
         const long long w = width, r = rows;
-        if (w > (1 << 16) || r > (1 << 16)) return;
+        if (w > (1 << 16) || r > (1 << 16)) return;  // no segment comes near: a bound against nonsense only
         const std::size_t area = static_cast<std::size_t>(w * r);
         sc.ink.assign(area, 0);
         if (style->shadow) sc.shade.assign(area, 0);
@@ -953,7 +954,7 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
                 if (sharp && !Sharp().segment.empty()) Sharp().segment.pop_back();
                 s.Flush(true);
                 s.px += before >> 1;
-                long long ignored = 0;
+                long long ignored = 0;  // its width and height are known: W and H stay
                 drawAt(p, length, 0, ignored, ignored);
                 s.L = whole;
             }

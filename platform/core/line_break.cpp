@@ -75,6 +75,7 @@ void JapaneseLineBreaks(const char* text, std::size_t count, std::vector<std::ui
     out.assign(n, 0);
     if (n == 0) return;
     s.points.resize(n);
+    // Every code point, the first included: the break after it depends on it.
     for (std::size_t i = 0; i < n; ++i) s.points[i] = static_cast<utf32_t>(s.chars[i].cp);
     s.breaks.resize(n);
     // breaks[i]: whether the line may break after character i.

@@ -262,10 +262,14 @@ TEST_F(TypesetTest, SharpBlackInkIsBlackAtEveryDepth)
         ovDraw::EndBufferText();
         const hl::Image back = hl::SurfaceImage(ovDraw::BackBuffer);
         int black = 0, grey = 0;
+        const int bits = depth == 15 ? 5 : 8;
+        const std::uint32_t max = (1u << bits) - 1;
         for (std::uint32_t px : back.pixels) {
             if ((px & white) == white) continue;
             if ((px & white) == 0) ++black;
             else ++grey;
+            const std::uint32_t r = (px >> (2 * bits)) & max, g = (px >> bits) & max, b = px & max;
+            EXPECT_TRUE(r == g && g == b) << std::hex << px;  // black over white: grey
         }
         EXPECT_GT(black, 50);
         EXPECT_GT(grey, 50);
@@ -297,6 +301,71 @@ TEST_F(TypesetTest, SharpShadowLiesOnePixelBeyondTheText)
         ASSERT_GE(textRight, 0);
         EXPECT_EQ(shadeRight, textRight + 1);
         EXPECT_EQ(shadeBottom, textBottom + 1);
+    }
+}
+
+TEST_F(TypesetTest, TextWithNoRuleToApplyGetsTheEngineBoxes)
+{
+    // Kanji only: both rules wrap at the same characters, so every box is the
+    // same, with and without shadow, plain and smooth.
+    const std::string text = ovPlatform::Utf8ToSjis("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字");
+    for (bool smooth : {false, true})
+        for (int flags : {0, ovDraw::TEXT_SHADOW | ovDraw::TEXT_WIDEN | ovDraw::TEXT_HEIGHTEN}) {
+            SCOPED_TRACE(smooth);
+            SCOPED_TRACE(flags);
+            std::vector<RECT> boxes[2];
+            for (int rules : {ovDraw::TEXT_RULES_ENGINE, ovDraw::TEXT_RULES_JAPANESE}) {
+                ovDraw::SetTextRules(rules);
+                if (smooth) {
+                    ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 12);
+                    ovDraw::ComposeSmoothText(4, 4, 100, 300, text.c_str(), flags);
+                    ovDraw::EndBufferText();
+                } else {
+                    ovDraw::BeginText(ovDraw::FACE_GOTHIC, 12, 0, 0, 0, 0);
+                    ovDraw::ComposeText(4, 4, 100, 300, text.c_str(), flags);
+                    ovDraw::EndText();
+                }
+                boxes[rules].assign(ovDraw::CharacterBoxes, ovDraw::CharacterBoxes + ovDraw::CharacterCount);
+            }
+            ASSERT_EQ(boxes[0].size(), 25u);
+            ASSERT_EQ(boxes[1].size(), boxes[0].size());
+            EXPECT_GT(boxes[0][24].top, boxes[0][1].top);  // it wraps
+            for (std::size_t k = 0; k < boxes[0].size(); ++k) {
+                EXPECT_EQ(boxes[1][k].left, boxes[0][k].left) << k;
+                EXPECT_EQ(boxes[1][k].top, boxes[0][k].top) << k;
+                EXPECT_EQ(boxes[1][k].right, boxes[0][k].right) << k;
+                EXPECT_EQ(boxes[1][k].bottom, boxes[0][k].bottom) << k;
+            }
+        }
+}
+
+TEST_F(TypesetTest, SharpWidenAndHeightenThickenByOnePixelEach)
+{
+    ovDraw::SetSmoothMode(ovDraw::SMOOTH_SHARP);
+    FillBack(0);
+    RECT plain{};
+    for (int flags : {0, ovDraw::TEXT_WIDEN, ovDraw::TEXT_HEIGHTEN}) {
+        SCOPED_TRACE(flags);
+        ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 16);
+        ovDraw::TextColor(kWhite, kBlack, 1);
+        ovDraw::ComposeSmoothText(20, 20, 170, 300, ovPlatform::Utf8ToSjis("口").c_str(), flags);
+        ovDraw::EndBufferText();
+        const hl::Image font = hl::SurfaceImage(ovDraw::Objects[ovDraw::OBJECT_FONT].surface);
+        RECT ink{font.width, font.height, -1, -1};
+        for (int y = 0; y < font.height; ++y)
+            for (int x = 0; x < font.width; ++x)
+                if (((font.At(x, y) >> 5) & 63) > 0) {
+                    ink.left = std::min<LONG>(ink.left, x);
+                    ink.top = std::min<LONG>(ink.top, y);
+                    ink.right = std::max<LONG>(ink.right, x);
+                    ink.bottom = std::max<LONG>(ink.bottom, y);
+                }
+        ASSERT_GE(ink.right, 0);
+        if (flags == 0) plain = ink;
+        EXPECT_EQ(ink.left, plain.left);
+        EXPECT_EQ(ink.top, plain.top);
+        EXPECT_EQ(ink.right, plain.right + (flags == ovDraw::TEXT_WIDEN ? 1 : 0));
+        EXPECT_EQ(ink.bottom, plain.bottom + (flags == ovDraw::TEXT_HEIGHTEN ? 1 : 0));
     }
 }
 
@@ -332,7 +401,7 @@ TEST_F(TypesetTest, SharpModeSharesTheLayoutAndComposesForTheReveal)
         ovDraw::SetSmoothMode(mode);
         FillBack(kWhite565);
         ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 12);
-        ovDraw::TextColor(kBlack, kWhite, 1);
+        ovDraw::TextColor(kBlack, kBlack, 1);
         ovDraw::ComposeSmoothText(5, 5, 120, 300, text.c_str(), ovDraw::TEXT_SHADOW);
         ovDraw::EndBufferText();
         boxes[mode].assign(ovDraw::CharacterBoxes, ovDraw::CharacterBoxes + ovDraw::CharacterCount);
@@ -345,14 +414,22 @@ TEST_F(TypesetTest, SharpModeSharesTheLayoutAndComposesForTheReveal)
         EXPECT_EQ(boxes[0][k].bottom, boxes[1][k].bottom) << k;
     }
     // Composed only: the back buffer is still white until the reveal copies
-    // the box, black pixels included (the Font object is not keyed on black).
+    // the box, black pixels included (the Font object is not keyed on black);
+    // what no glyph covers stays transparent (blue shows through).
     hl::Image back = hl::SurfaceImage(ovDraw::BackBuffer);
     for (std::uint32_t px : back.pixels) ASSERT_EQ(px, kWhite565);
+    FillBack(0x001F);
     EXPECT_EQ(ovDraw::RevealText(0.0f), 1);
     back = hl::SurfaceImage(ovDraw::BackBuffer);
-    int black = 0;
-    for (std::uint32_t px : back.pixels) black += px == 0;
+    int black = 0, blue = 0, white = 0;
+    for (std::uint32_t px : back.pixels) {
+        black += px == 0;
+        blue += px == 0x001F;
+        white += px == kWhite565;
+    }
     EXPECT_GT(black, 50);
+    EXPECT_GT(blue, 180 * 360 / 2);
+    EXPECT_EQ(white, 0);
     // A later reduced layout keys the Font object on black again.
     ovDraw::SetSmoothMode(ovDraw::SMOOTH_REDUCED);
     FillBack(kWhite565);
