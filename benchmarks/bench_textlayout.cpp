@@ -11,6 +11,12 @@
 // frame ever copies). Anchor: TTF_RenderUTF8_Blended_Wrapped of the same
 // text (UTF-8) with the same face file at the same pixel size, wrapped at
 // 180 pixels, blitted (alpha-blended) onto a 180 x 360 5-6-5 surface.
+//
+// The layout's settings on the same line: FlowText (text open on the back
+// buffer, 12 pixels) with the engine's rules and with the rules of Japanese
+// typesetting, compared with each other; SmoothText typeset beside
+// SmoothText; SmoothText's sharp mode (and sharp and typeset) beside
+// SDL2_ttf.
 
 #include "draw/draw.h"
 #include "draw/objects.h"
@@ -38,7 +44,10 @@ constexpr char kStandardGothic[] = "\x95W\x8F\x80\x83S\x83V\x83" "b\x83N";  // æ
 constexpr int kSize = 12;
 constexpr int kWrap = 180;
 
-bool StartDisplay()
+// Which way a benchmark lays the line out.
+enum class Way { Flow, Smooth };
+
+bool StartDisplay(Way way = Way::Smooth, int rules = ovDraw::TEXT_RULES_ENGINE, int mode = ovDraw::SMOOTH_REDUCED)
 {
     if (!ovPlatform::Start("headless")) return false;
     WNDCLASSA wc{};
@@ -51,14 +60,19 @@ bool StartDisplay()
     ovDraw::FullScreen = 0;
     ovPlatform::headless::SetDesktopDepth(16);
     if (ovDraw::Screen(180, 360, 1) != 1) return false;
-    ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, kSize);
+    ovDraw::SetTextRules(rules);
+    ovDraw::SetSmoothMode(mode);
+    if (way == Way::Flow) ovDraw::BeginText(ovDraw::FACE_GOTHIC, kSize, 0, 0, 0, 0);
+    else ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, kSize);
     ovDraw::TextColor(RGB(255, 255, 255), RGB(0, 0, 0), 1);
     return true;
 }
 
 void StopDisplay()
 {
-    ovDraw::EndBufferText();
+    ovDraw::EndText();  // the same as EndBufferText: closes whichever is open
+    ovDraw::SetTextRules(ovDraw::TEXT_RULES_ENGINE);
+    ovDraw::SetSmoothMode(ovDraw::SMOOTH_REDUCED);
     ovDraw::detail::ReleaseFontDescription();
     ovSound::Close();
     ovDraw::ReleaseScreen();
@@ -78,6 +92,52 @@ void BM_EngineSmoothText40(benchmark::State& state)
     StopDisplay();
 }
 BENCHMARK(BM_EngineSmoothText40);
+
+// The same line and wrap in each of the layout's settings.
+void RunLayout(benchmark::State& state, Way way, int rules, int mode)
+{
+    if (!StartDisplay(way, rules, mode)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        if (way == Way::Flow) ovDraw::FlowText(0, 100, kWrap, 360, kLine, 0);
+        else ovDraw::SmoothText(0, 100, kWrap, 360, kLine, 0);
+        benchmark::ClobberMemory();
+    }
+    state.counters["lines"] = static_cast<double>(ovDraw::CharacterBoxes[0].bottom - 100);
+    StopDisplay();
+}
+
+void BM_EngineFlowText40(benchmark::State& state)
+{
+    RunLayout(state, Way::Flow, ovDraw::TEXT_RULES_ENGINE, ovDraw::SMOOTH_REDUCED);
+}
+BENCHMARK(BM_EngineFlowText40);
+
+void BM_EngineFlowText40Typeset(benchmark::State& state)
+{
+    RunLayout(state, Way::Flow, ovDraw::TEXT_RULES_JAPANESE, ovDraw::SMOOTH_REDUCED);
+}
+BENCHMARK(BM_EngineFlowText40Typeset);
+
+void BM_EngineSmoothText40Typeset(benchmark::State& state)
+{
+    RunLayout(state, Way::Smooth, ovDraw::TEXT_RULES_JAPANESE, ovDraw::SMOOTH_REDUCED);
+}
+BENCHMARK(BM_EngineSmoothText40Typeset);
+
+void BM_EngineSmoothText40Sharp(benchmark::State& state)
+{
+    RunLayout(state, Way::Smooth, ovDraw::TEXT_RULES_ENGINE, ovDraw::SMOOTH_SHARP);
+}
+BENCHMARK(BM_EngineSmoothText40Sharp);
+
+void BM_EngineSmoothText40SharpTypeset(benchmark::State& state)
+{
+    RunLayout(state, Way::Smooth, ovDraw::TEXT_RULES_JAPANESE, ovDraw::SMOOTH_SHARP);
+}
+BENCHMARK(BM_EngineSmoothText40SharpTypeset);
 
 void BM_EngineRevealTextFrame(benchmark::State& state)
 {

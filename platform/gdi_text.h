@@ -106,6 +106,14 @@ int EnumFontsA(HDC dc, const char* face, FONTENUMPROCA callback, LPARAM data);
 // Draws count bytes at (x, y), the top-left of the text's cell. FALSE for a
 // bad DC or text; drawing is clipped to the DC's target.
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);
+// Beyond the desktop's GDI, for the engine's sharp text: the anti-aliased
+// coverage of count bytes of text in the DC's font, placed upright as
+// TextOutA places it with (x, y) the top-left of its cell, added into an
+// 8-bit image of width x height bytes whose rows lie pitch bytes apart:
+// every pixel keeps the larger of its value and the text's coverage (0 not
+// covered .. 255 fully). The DC's own pixels are not touched. FALSE for a bad
+// DC, text or image.
+BOOL TextCoverageA(HDC dc, int x, int y, const char* text, int count, BYTE* image, int pitch, int width, int height);
 // Width (the sum of the advances) and cell height of count bytes of text.
 BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size);
 

@@ -1,9 +1,8 @@
-// tools/text_demo.cpp - draw one paragraph four ways on the headless backend
-// and write the back buffer as a PNG: ovDraw::Print (plain GDI text, one
-// line per call), ovDraw::FlowText with shadow (the engine's wrapping, with
-// punctuation hanging at the right limit), ovDraw::SmoothText (each line at
-// double size, reduced 2:1 with coverage) and a frame halfway through
-// ovDraw::RevealText of the same smooth text.
+// tools/text_demo.cpp - draw one paragraph four ways, at 12 and at 16
+// pixels, on a dark and on a light background, on the headless backend, and
+// write the back buffer as a PNG: ovDraw::FlowText with the engine's rules,
+// FlowText with the rules of Japanese typesetting, ovDraw::SmoothText
+// reduced 2:1 (the default) and SmoothText's sharp mode (typeset too).
 //
 //   text_demo FILE.png [--scale N]     (N: whole-pixel enlargement, default 2)
 //
@@ -30,13 +29,17 @@ namespace hl = ovPlatform::headless;
 
 namespace {
 
-// 風が鳴るたびに短冊が揺れ、小さな願いごとが夏の空へ静かに流れてゆく。今日の運勢は大吉。友人と仲良く、「ゆっくり」進めば吉。
-constexpr char kParagraph[] = "\x95\x97\x82\xAA\x96\xC2\x82\xE9\x82\xBD\x82\xD1\x82\xC9\x92Z\x8D\xFB\x82\xAA\x97h\x82\xEA\x81" "A\x8F\xAC\x82\xB3\x82\xC8\x8A\xE8\x82\xA2\x82\xB2\x82\xC6\x82\xAA\x89\xC4\x82\xCC\x8B\xF3\x82\xD6\x90\xC3\x82\xA9\x82\xC9\x97\xAC\x82\xEA\x82\xC4\x82\xE4\x82\xAD\x81" "B\x8D\xA1\x93\xFA\x82\xCC\x89^\x90\xA8\x82\xCD\x91\xE5\x8Bg\x81" "B\x97" "F\x90l\x82\xC6\x92\x87\x97\xC7\x82\xAD\x81" "A\x81u\x82\xE4\x82\xC1\x82\xAD\x82\xE8\x81v\x90i\x82\xDF\x82\xCE\x8Bg\x81" "B";
+// The paragraph (UTF-8, converted at run time): brackets, 、。, small kana,
+// a Latin word and numbers.
+constexpr char kParagraph[] =
+    "風鈴が鳴るたび、短冊の願いは夏の空へ流れてゆく。今日の運勢は「大吉」（2026年の七番）。"
+    "ちょっと Lucky な一日、ゆっくり進めば吉。";
 
 constexpr int kPanel = 180;   // each panel's width, the toy's display width
-constexpr int kPanels = 4;
-constexpr int kHeight = 116;
-constexpr int kTop = 22;      // below the panel's label
+constexpr int kWays = 4;      // columns
+constexpr int kRows = 4;      // 12 dark, 12 light, 16 dark, 16 light
+constexpr int kRowHeights[kRows] = {100, 100, 150, 150};
+constexpr int kTop = 20;      // below the panel's label
 constexpr int kMargin = 6;
 
 bool WritePng(const std::string& file, const hl::Image& image, int scale)
@@ -46,43 +49,31 @@ bool WritePng(const std::string& file, const hl::Image& image, int scale)
     return false;
 }
 
-// The paragraph cut into lines of at most count characters, for Print,
-// which draws one line per call.
-std::vector<std::string> Lines(const char* text, int count)
+// A panel's background, dark or light.
+int RowTop(int row)
 {
-    std::vector<std::string> out;
-    std::string line;
-    int n = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        const int length = (ov::IsLeadByte(*p) && p[1]) ? 2 : 1;
-        line.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
-        p += length;
-        if (++n == count) {
-            out.push_back(line);
-            line.clear();
-            n = 0;
-        }
-    }
-    if (!line.empty()) out.push_back(line);
-    return out;
+    int top = 0;
+    for (int k = 0; k < row; ++k) top += kRowHeights[k];
+    return top;
 }
 
-// A panel's background: a vertical ramp, so smooth edges show what they mix with.
-void PaintPanel(int panel)
+void PaintPanel(int column, int row, bool light)
 {
-    const int left = panel * kPanel;
-    for (int y = 0; y < kHeight; ++y) {
-        const int v = 70 + y * 70 / kHeight;
-        const COLORREF c = RGB(v / 2 + 20, v / 2 + 40 + 6 * panel, v + 60);
-        RECT rect{left, y, left + kPanel, y + 1};
-        DDBLTFX fx{};
-        fx.dwSize = sizeof(fx);
-        fx.dwFillColor = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);  // the 32-bit desktop's layout
-        ovDraw::BackBuffer->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-    }
+    RECT rect{column * kPanel, RowTop(row), (column + 1) * kPanel, RowTop(row + 1)};
+    const COLORREF c = light ? RGB(246, 242, 230) : RGB(28, 34, 64);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = ((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3);  // 5-6-5
+    ovDraw::BackBuffer->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
-void Label(int panel, const char* text) { ovDraw::Print(panel * kPanel + 4, 4, "%s", text); }
+void Label(int column, int row, const char* text)
+{
+    ovDraw::BeginText(ovDraw::FACE_GOTHIC, 12, 0, 0, 0, 0);
+    ovDraw::TextColor(RGB(200, 120, 40), 0, 1);
+    ovDraw::PutText(column * kPanel + 4, RowTop(row) + 3, text);
+    ovDraw::EndText();
+}
 
 }  // namespace
 
@@ -104,56 +95,58 @@ int main(int argc, char** argv)
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "TEXTDEMO";
     RegisterClassA(&wc);
-    const int width = kPanel * kPanels;
+    const int width = kPanel * kWays, height = RowTop(kRows);
     ovSystem::WindowHandle =
-        CreateWindowExA(0, "TEXTDEMO", "text", WS_POPUP, 0, 0, width, kHeight, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExA(0, "TEXTDEMO", "text", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(ovSystem::WindowHandle, SW_SHOW);
     ovDraw::FullScreen = 0;
-    hl::SetDesktopDepth(32);
-    if (ovDraw::Screen(width, kHeight, 1) != 1) {
+    hl::SetDesktopDepth(16);
+    if (ovDraw::Screen(width, height, 1) != 1) {
         std::fprintf(stderr, "text_demo: no display\n");
         return 1;
     }
-    for (int panel = 0; panel < kPanels; ++panel) PaintPanel(panel);
+    char paragraph[ov::TEXT_BUFFER];
+    ovSystem::Utf8ToSjis(kParagraph, paragraph, sizeof(paragraph));
 
-    const COLORREF ink = RGB(250, 246, 232);
-    const COLORREF shade = RGB(20, 24, 60);
-    const int bottom = kHeight - kMargin;
-
-    // 1. Print: GDI text, no wrapping of its own; white on navy boxes.
-    int y = kTop;
-    for (const std::string& line : Lines(kParagraph, 13)) {
-        ovDraw::Print(kMargin, y, "%s", line.c_str());
-        y += 16;
+    struct Way {
+        const char* label;
+        bool smooth;
+        int rules, mode;
+    } ways[kWays] = {
+        {"FlowText", false, ovDraw::TEXT_RULES_ENGINE, ovDraw::SMOOTH_REDUCED},
+        {"FlowText typeset", false, ovDraw::TEXT_RULES_JAPANESE, ovDraw::SMOOTH_REDUCED},
+        {"SmoothText", true, ovDraw::TEXT_RULES_ENGINE, ovDraw::SMOOTH_REDUCED},
+        {"SmoothText sharp typeset", true, ovDraw::TEXT_RULES_JAPANESE, ovDraw::SMOOTH_SHARP},
+    };
+    for (int row = 0; row < kRows; ++row) {
+        const int size = row < 2 ? 12 : 16;
+        const bool light = row % 2 == 1;
+        const COLORREF ink = light ? RGB(30, 30, 40) : RGB(250, 246, 232);
+        for (int column = 0; column < kWays; ++column) {
+            const Way& way = ways[column];
+            PaintPanel(column, row, light);
+            char label[64];
+            std::snprintf(label, sizeof(label), "%s %dpx", way.label, size);
+            Label(column, row, label);
+            ovDraw::SetTextRules(way.rules);
+            ovDraw::SetSmoothMode(way.mode);
+            const int left = column * kPanel + kMargin, top = RowTop(row) + kTop;
+            const int right = left + kPanel - 2 * kMargin, bottom = RowTop(row + 1) - 4;
+            if (way.smooth) {
+                ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, size);
+                ovDraw::TextColor(ink, 0, 1);
+                ovDraw::SmoothText(left, top, right, bottom, paragraph, 2 * (size / 4));
+                ovDraw::EndBufferText();
+            } else {
+                ovDraw::BeginText(ovDraw::FACE_GOTHIC, size, 0, 0, 0, 0);
+                ovDraw::TextColor(ink, 0, 1);
+                ovDraw::FlowText(left, top, right, bottom, paragraph, size / 4);
+                ovDraw::EndText();
+            }
+        }
     }
-    Label(0, "ovDraw::Print");
-
-    // 2. FlowText: wrapped, punctuation hangs, a shadow down and right.
-    int left = kPanel + kMargin;
-    ovDraw::BeginText(ovDraw::FACE_GOTHIC, 12, 0, 0, 0, 0);
-    ovDraw::TextColor(ink, shade, 1);
-    ovDraw::FlowText(left, kTop, left + kPanel - 2 * kMargin, bottom, kParagraph, ovDraw::TEXT_SHADOW | 4);
-    ovDraw::EndText();
-    Label(1, "FlowText + shadow");
-
-    // 3. SmoothText: anti-aliased by the 2:1 reduction.
-    left = 2 * kPanel + kMargin;
-    ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 12);
-    ovDraw::TextColor(ink, shade, 1);
-    ovDraw::SmoothText(left, kTop, left + kPanel - 2 * kMargin, bottom, kParagraph, 8);
-    ovDraw::EndBufferText();
-    Label(2, "SmoothText");
-
-    // 4. The same, composed and revealed halfway.
-    left = 3 * kPanel + kMargin;
-    ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, 12);
-    ovDraw::TextColor(ink, shade, 1);
-    ovDraw::ComposeSmoothText(left, kTop, left + kPanel - 2 * kMargin, bottom, kParagraph, ovDraw::TEXT_SHADOW | 8);
-    ovDraw::EndBufferText();
-    ovSystem::FrameDelta = 1.0f / 60.0f;
-    const int frames = ovDraw::CharacterCount;  // two frames a character: about half of them shown
-    for (int frame = 0; frame < frames; ++frame) ovDraw::RevealText(2.0f / 60.0f);
-    Label(3, "RevealText, halfway");
+    ovDraw::SetTextRules(ovDraw::TEXT_RULES_ENGINE);
+    ovDraw::SetSmoothMode(ovDraw::SMOOTH_REDUCED);
 
     const bool ok = WritePng(file, hl::SurfaceImage(ovDraw::BackBuffer), scale);
     ovDraw::detail::ReleaseFontDescription();

@@ -37,6 +37,7 @@
 
 #include "draw/draw.h"
 #include "draw/text/text.h"
+#include "platform/line_break.h"
 #include "system/sjis_text.h"
 #include "system/system.h"
 
@@ -51,6 +52,8 @@ namespace ovDraw {
 RECT CharacterBoxes[ov::MAX_CHAR_BOXES];
 int detail::ReduceKernel = 0;
 int CharacterCount = 1;
+int TextRules = TEXT_RULES_ENGINE;
+int SmoothMode = SMOOTH_REDUCED;
 int RevealCount = 0;
 float RevealTimer = 0.0f;
 
@@ -222,6 +225,140 @@ bool LayoutReady()
     return FontDescription != nullptr && BackBuffer != nullptr && Objects[OBJECT_FONT].surface != nullptr;
 }
 
+// The sharp mode's key for the Font object: the lowest bit of blue alone, so
+// black ink can be drawn black. A composed pixel equal to it is written as 0.
+std::uint32_t SharpKey()
+{
+    const std::uint32_t blue = PixelFormat.blueMask;
+    return blue & (~blue + 1);
+}
+
+// Empties the Font object for a layout: 0 keyed on black, or (sharp) the
+// sharp key keyed on itself.
+void PrepareFontObject(bool sharp)
+{
+    IDirectDrawSurface* font = Objects[OBJECT_FONT].surface;
+    const std::uint32_t key = sharp ? SharpKey() : 0;
+    DDCOLORKEY colorKey{key, key};
+    font->SetColorKey(DDCKEY_SRCBLT, &colorKey);
+    if (key == 0) {
+        ClearObject(OBJECT_FONT);
+        return;
+    }
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = key;
+    font->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+}
+
+// * * * Typesetting rules * * *
+// The whole text is measured first; a plan then sets each character on its
+// line (or none: the layout stops there) and marks those that hang.
+
+struct Measured {
+    const unsigned char* p;
+    int length;
+    long long w, h;      // as the layout counts them (styles added; smooth: even, buffer units)
+    std::uint8_t flags;  // ovPlatform::LINE_*
+};
+
+struct TypesetScratch {
+    std::vector<std::uint8_t> flags;
+    std::vector<Measured> chars;
+    std::vector<int> line;  // the line each character is set on; -1: not set, the layout stops
+};
+
+TypesetScratch& Typeset()
+{
+    static TypesetScratch scratch;
+    return scratch;
+}
+
+// Splits, measures (in dc's font) and classes the characters of text.
+void MeasureText(HDC dc, const unsigned char* text, const Style& style, bool smooth, TypesetScratch& t)
+{
+    const std::size_t bytes = std::strlen(reinterpret_cast<const char*>(text));
+    ovPlatform::JapaneseLineBreaks(reinterpret_cast<const char*>(text), bytes, t.flags);
+    t.chars.clear();
+    for (const unsigned char* p = text; *p;) {
+        const int length = CharacterLength(p);
+        const bool newline = length == 1 && *p == '\n';
+        long long w = 0, h = 0;
+        if (!newline && dc) {
+            SIZE size{};
+            GetTextExtentPoint32A(dc, reinterpret_cast<const char*>(p), length, &size);
+            w = size.cx;
+            h = size.cy;
+        }
+        if (smooth) {
+            w += w & 1;
+            h += h & 1;
+            if (style.shadow) w += 2, h += 2;
+        } else if (style.shadow) {
+            ++w, ++h;
+        }
+        if (style.widen) ++w;
+        if (style.heighten) ++h;
+        const std::size_t k = t.chars.size();
+        std::uint8_t flags = k < t.flags.size() ? t.flags[k] : ovPlatform::LINE_MAY_BEGIN;
+        if (newline) flags |= ovPlatform::LINE_FEED;
+        t.chars.push_back(Measured{p, length, w, h, flags});
+        p += length;
+    }
+}
+
+// Sets the characters on lines. overflows(end): a line whose characters
+// reach end (in the layout's units, from the line's start) passes the right
+// limit. A character that passes it begins the next line where a line may
+// begin; one that may hang (with the spaces after it) stays past the limit
+// when a line may begin after it; otherwise the line is broken at the last
+// opportunity before it, and only a line without one (a word longer than
+// the line) is broken just before the character. A character that passes
+// the limit alone on its line ends the layout.
+template <class Overflows>
+void PlanLines(TypesetScratch& t, Overflows overflows)
+{
+    using namespace ovPlatform;
+    const std::size_t n = t.chars.size();
+    t.line.assign(n, -1);
+    int current = 0;
+    std::size_t start = 0, i = 0;
+    long long pen = 0;
+    while (i < n) {
+        const Measured& c = t.chars[i];
+        if (c.flags & LINE_FEED) {
+            t.line[i++] = current++;
+            start = i;
+            pen = 0;
+            continue;
+        }
+        if (!overflows(pen + c.w)) {
+            t.line[i++] = current;
+            pen += c.w;
+            continue;
+        }
+        if (i == start) return;  // it fits on no line
+        if (c.flags & LINE_MAY_HANG) {
+            std::size_t j = i + 1;  // past the spaces that hang with it (never past the text's end)
+            while (j < n && (t.chars[j].flags & LINE_SPACE)) ++j;
+            if (j == n || (t.chars[j].flags & (LINE_MAY_BEGIN | LINE_FEED))) {
+                for (; i < j; ++i) t.line[i] = current;
+                if (i < n && (t.chars[i].flags & LINE_FEED)) t.line[i++] = current;  // it ends the same line
+                ++current;
+                start = i;
+                pen = 0;
+                continue;
+            }
+        }
+        std::size_t b = i;
+        while (b > start && !(t.chars[b].flags & LINE_MAY_BEGIN)) --b;
+        if (b == start) b = i;  // no opportunity on the line: broken as a last resort
+        ++current;
+        start = i = b;
+        pen = 0;
+    }
+}
+
 }  // namespace
 
 // * * * Wrapped text * * *
@@ -233,7 +370,7 @@ void FlowText(int x, int y, int right, int bottom, const char* text, int flags)
         return;
     }
     const Style style(flags);
-    ClearObject(OBJECT_FONT);
+    PrepareFontObject(false);
     const OpenPlace place = LeaveOpenText();
     HDC dc = OpenForLayout(Objects[OBJECT_FONT].surface, place.height);
 
@@ -243,6 +380,31 @@ void FlowText(int x, int y, int right, int bottom, const char* text, int flags)
     const int shadowX = style.widen ? 2 : 1, shadowY = style.heighten ? 2 : 1;
 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    if (TextRules == TEXT_RULES_JAPANESE && dc) {
+        // Typeset: every character set by the plan gets a record, hanging
+        // ones included, and lines are begun as by the engine's own rules.
+        TypesetScratch& t = Typeset();
+        MeasureText(dc, p, style, false, t);
+        PlanLines(t, [&](long long end) { return x + end > right; });
+        int current = 0;
+        for (std::size_t i = 0; i < t.chars.size() && t.line[i] >= 0; ++i) {
+            bool stop = false;
+            for (; current < t.line[i] && !stop; ++current) {
+                penX = x;
+                penY += lineHeight;
+                stop = penY + lineHeight >= bottom;
+            }
+            if (stop) break;
+            const Measured& c = t.chars[i];
+            if (c.flags & ovPlatform::LINE_FEED) continue;
+            Record(penX, penY, penX + c.w, penY + c.h);
+            lineHeight = std::max(lineHeight, c.h);
+            DrawCharacter(dc, penX, penY, c.p, c.length, style, shadowX, shadowY);
+            ExtendBox(penX + c.w, penY + c.h);
+            penX += c.w;
+        }
+        p = reinterpret_cast<const unsigned char*>("");
+    }
     while (dc && *p) {
         const int length = CharacterLength(p);
         const bool newline = length == 1 && *p == '\n';
@@ -300,182 +462,6 @@ void ComposeText(int x, int y, int right, int bottom, const char* text, int flag
 
 namespace {
 
-// The state of one SmoothText call.
-struct SmoothLayout {
-    long long px, py;   // screen position where the current segment starts
-    long long L;        // buffer position of the next character (double-size units)
-    long long H2;       // the line's height in buffer units
-    int bottom;
-    int bufferWidth;
-    IDirectDrawSurface* buffer;
-    int height;         // the buffer font's height
-    long long dirtyRows;  // the buffer's rows the segment's characters can have drawn in
-
-    // Empties the rows the segment drew in. Glyphs stay inside their cells
-    // (drawn at most 3 rows down); twice the cell is a wide margin, and the
-    // rest of the buffer is still 0 from the last clear.
-    void ClearDrawnRows()
-    {
-        const long long rows = std::min<long long>(dirtyRows, Objects[OBJECT_FONT_BUFFER].height);
-        dirtyRows = 0;
-        if (rows <= 0) return;
-        RECT rect{0, 0, bufferWidth, static_cast<LONG>(rows)};
-        DDBLTFX fx{};
-        fx.dwSize = sizeof(fx);
-        fx.dwFillColor = 0;
-        buffer->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-    }
-
-    // Reduce the segment, cut at bottom, into the Font object.
-    void Flush(bool reopen)
-    {
-        detail::CloseText();
-        long long h = H2;
-        if (py + (H2 >> 1) > bottom) h -= 2 * (py + (H2 >> 1) - bottom);
-        ExtendBox(px + (L >> 1), py + (h >> 1));
-        ReduceLine(Clamp32(px), Clamp32(py), 0, 0, static_cast<int>(std::min<long long>(L, bufferWidth)),
-                   Clamp32(h));
-        if (reopen) {
-            ClearDrawnRows();
-            OpenForLayout(buffer, height);
-        }
-    }
-};
-
-}  // namespace
-
-void SmoothText(int x, int y, int right, int bottom, const char* text, int flags)
-{
-    if (!LayoutReady() || !Objects[OBJECT_FONT_BUFFER].surface) {
-        TextCopyFlag = 1;
-        return;
-    }
-    const Style style(flags);
-    ClearObject(OBJECT_FONT);
-    const OpenPlace place = LeaveOpenText();
-    ClearObject(OBJECT_FONT_BUFFER);
-
-    SmoothLayout s{};
-    s.buffer = Objects[OBJECT_FONT_BUFFER].surface;
-    s.bufferWidth = Objects[OBJECT_FONT_BUFFER].width;
-    s.height = place.height;
-    s.bottom = bottom;
-    s.px = x;
-    s.py = y;
-    s.L = 0;
-    const long long baseHeight = static_cast<long long>(place.height) + style.spacing;
-    s.H2 = baseHeight;
-    OpenForLayout(s.buffer, s.height);
-    StartBoxes(x, y);
-    const int shadowX = style.widen ? 3 : 2, shadowY = style.heighten ? 3 : 2;
-
-    bool leftover = false;  // a glyph was drawn into the buffer and never flushed
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p) {
-        const int length = CharacterLength(p);
-        const bool newline = length == 1 && *p == '\n';
-        long long W = 0, H = 0;
-        // Draws the character into the buffer at `at` and measures it.
-        const auto drawAt = [&](long long at) {
-            HDC dc = TextState.dc;
-            if (newline || !dc) return;
-            DrawCharacter(dc, at, 0, p, length, style, shadowX, shadowY);
-            SIZE size{};
-            GetTextExtentPoint32A(dc, reinterpret_cast<const char*>(p), length, &size);
-            W = size.cx;
-            H = size.cy;
-            s.dirtyRows = std::max(s.dirtyRows, 2 * H + 8);
-        };
-        drawAt(s.L);
-        W += W & 1;
-        H += H & 1;
-        if (style.shadow) W += 2, H += 2;
-        if (style.widen) ++W;
-        if (style.heighten) ++H;
-
-        const long long before = s.L;
-        const bool recorded =
-            Record(s.px + (before >> 1), s.py, s.px + (before >> 1) + (W >> 1), s.py + (H >> 1));
-        s.L += W;
-        s.H2 = std::max(s.H2, H);
-
-        const bool atRight = s.px + (s.L >> 1) >= right;
-        const bool bufferFull = s.L >= s.bufferWidth;
-        if (atRight || bufferFull || newline) {
-            if (recorded) --CharacterCount;
-            bool consumed = newline;
-            const bool hangs = atRight && !newline && LineStartProhibited(p, length);
-            if (hangs) consumed = true;
-            // A glyph that fills the buffer alone is kept, clipped: given
-            // back, it would come back to the same empty buffer for ever.
-            if (!consumed && !atRight && before == 0) consumed = true;
-            if (!consumed && before == 0 && s.px == x) {
-                // It fits on no line. The empty lines that would follow until
-                // bottom only reach the box's bottom down: extend it so.
-                const long long step = s.H2 >> 1;
-                if (step > 0 && s.py < bottom) {
-                    const long long last = s.py + step * ((bottom - 1 - s.py) / step);
-                    ExtendBox(s.px, std::min<long long>(bottom, last + step));
-                }
-                s.L = 0;
-                leftover = true;
-                break;
-            }
-            if (!consumed) s.L = before;
-            if (hangs && before > 0 && s.L > s.bufferWidth) {
-                // It hangs across the buffer's end: reduce the characters
-                // before it, then draw it again alone at the buffer's start,
-                // so that the one character that may hang is never cut. (One
-                // that ends exactly at the end, or stands alone, gives the
-                // same pixels either way.)
-                const long long whole = W;
-                s.L = before;
-                s.Flush(true);
-                s.px += before >> 1;
-                drawAt(0);
-                s.L = whole;
-                W = whole;
-            }
-            s.Flush(true);
-            s.px += s.L >> 1;
-            if (s.px + (W >> 1) >= right || newline) {
-                s.px = x;
-                s.py += s.H2 >> 1;
-            }
-            s.L = 0;
-            s.H2 = baseHeight;
-            if (consumed) p += length;
-            if (s.py >= bottom) break;
-            continue;
-        }
-        p += length;
-    }
-    if (s.L != 0) s.Flush(false);
-
-    detail::CloseText();
-    if (leftover) ClearObject(OBJECT_FONT_BUFFER);
-    if (TextCopyFlag == 1) CopyBox();
-    ReturnOpenText(place);
-    FinishLayout();
-}
-
-void ComposeSmoothText(int x, int y, int right, int bottom, const char* text, int flags)
-{
-    TextCopyFlag = 0;
-    SmoothText(x, y, right, bottom, text, flags);
-}
-
-// * * * 2:1 reduction with coverage * * *
-//
-// Each source pixel is spread into a 64-bit word of four 16-bit lanes: red,
-// green, blue and 1 when the pixel is not 0 (covered). Adding words adds the
-// channels and counts the covered pixels at once; nine 8-bit samples, the
-// full-intensity sample and eight background samples stay far below a lane's
-// limit. A source row is summed over the three columns of every window once,
-// so each row serves both destination rows whose windows take it.
-
-namespace {
-
 struct Locked {
     IDirectDrawSurface* surface = nullptr;
     DDSURFACEDESC desc{};
@@ -508,6 +494,510 @@ struct LockSet {
         back.Unlock();
     }
 };
+
+// A character of the current segment, for the sharp mode.
+struct SegmentCharacter {
+    const unsigned char* p;
+    int length;
+    long long at;  // buffer position (double-size units)
+};
+
+// The sharp mode's work: coverage planes of one segment, grown and kept.
+struct SharpScratch {
+    std::vector<std::uint8_t> ink, shade;
+    std::vector<SegmentCharacter> segment;
+};
+
+SharpScratch& Sharp()
+{
+    static SharpScratch scratch;
+    return scratch;
+}
+
+// Where a locked surface's channels sit.
+struct Channels {
+    unsigned shift[3];
+    std::uint32_t max[3];
+    // 16-bit pixels with green between blue and red (5-6-5, 5-5-5): green
+    // moved up 16 bits leaves five spare bits above each field, so one
+    // multiplication mixes all three (0: not such a layout).
+    std::uint32_t spread = 0;
+    explicit Channels(const DDPIXELFORMAT& f)
+    {
+        const std::uint32_t masks[3] = {f.dwRBitMask, f.dwGBitMask, f.dwBBitMask};
+        for (int k = 0; k < 3; ++k) {
+            shift[k] = masks[k] ? static_cast<unsigned>(__builtin_ctz(masks[k])) : 0;
+            max[k] = masks[k] >> shift[k];
+        }
+        const bool rgb565 = f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F;
+        const bool rgb555 = f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0 && f.dwBBitMask == 0x001F;
+        if (f.dwRGBBitCount == 16 && (rgb565 || rgb555)) spread = f.dwRBitMask | f.dwBBitMask | (f.dwGBitMask << 16);
+    }
+    std::uint32_t FromColor(COLORREF c) const
+    {
+        const std::uint32_t v[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        std::uint32_t out = 0;
+        for (int k = 0; k < 3; ++k) out |= ((v[k] * max[k] + 127) / 255) << shift[k];
+        return out;
+    }
+    // under moved toward over by weight / 256 (256: over itself), rounded.
+    std::uint32_t Mix(std::uint32_t under, std::uint32_t over, int weight) const
+    {
+        std::uint32_t out = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int a = static_cast<int>((under >> shift[k]) & max[k]);
+            const int b = static_cast<int>((over >> shift[k]) & max[k]);
+            out |= static_cast<std::uint32_t>(a + (((b - a) * weight + 128) >> 8)) << shift[k];
+        }
+        return out;
+    }
+};
+
+// Coverage 0..255 as a weight 0..256 (255 -> 256: full coverage is the
+// colour itself). The spread 16-bit mix weighs (coverage + 4) / 8, 0..32.
+struct CoverageWeights {
+    int weight[256];
+    CoverageWeights()
+    {
+        for (int c = 0; c < 256; ++c) weight[c] = (c * 256 + 127) / 255;
+    }
+};
+const CoverageWeights kWeights;
+
+template <int Bytes>
+std::uint32_t ReadPixel(const std::uint8_t* p)
+{
+    if constexpr (Bytes == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else if constexpr (Bytes == 3) {
+        return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    } else {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+}
+
+template <int Bytes>
+void WritePixel(std::uint8_t* p, std::uint32_t v)
+{
+    if constexpr (Bytes == 2) {
+        const std::uint16_t v16 = static_cast<std::uint16_t>(v);
+        std::memcpy(p, &v16, 2);
+    } else if constexpr (Bytes == 3) {
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+    } else {
+        std::memcpy(p, &v, 4);
+    }
+}
+
+// Four 16-bit pixels of the spread layout at a time (128-bit vectors, SSE2
+// on any x86-64): each pixel spread to 32 bits, mixed toward the colour by
+// (coverage + 4) / 8 thirty-seconds in one multiplication, packed back.
+using SharpV4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline SharpV4 Load4(const std::uint8_t* p) { return SharpV4{p[0], p[1], p[2], p[3]}; }
+
+inline SharpV4 Load4(const std::uint16_t* p) { return SharpV4{p[0], p[1], p[2], p[3]}; }
+
+inline SharpV4 Toward(SharpV4 under, SharpV4 over, SharpV4 weight, std::uint32_t spread)
+{
+    return ((((over - under) * weight) >> 5) + under) & spread;
+}
+
+void BlendSharp4(const Channels& channels, const std::uint8_t* ink, const std::uint8_t* shade, std::uint16_t* out,
+                 const std::uint16_t* under, std::uint32_t key, std::uint32_t inkPixel, std::uint32_t shadePixel)
+{
+    const std::uint32_t spread = channels.spread;
+    // Coverage as thirty-seconds; below 4 of 255 it moves nothing and the
+    // pixel stays as it was (transparent where nothing is composed).
+    const SharpV4 t = (Load4(ink) + 4) >> 3;
+    const SharpV4 sh = shade ? (Load4(shade) + 4) >> 3 : SharpV4{};
+    const SharpV4 old = Load4(out);
+    const SharpV4 base = old == key ? Load4(under) : old;
+    SharpV4 v = (base | (base << 16)) & spread;
+    if (shade) v = Toward(v, SharpV4{} + ((shadePixel | (shadePixel << 16)) & spread), sh, spread);
+    v = Toward(v, SharpV4{} + ((inkPixel | (inkPixel << 16)) & spread), t, spread);
+    v = (v | (v >> 16)) & 0xFFFF;
+    v = v == key ? SharpV4{} : v;
+    v = (t | sh) == 0 ? old : v;
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint16_t>(v[k]);
+}
+
+// count pixels of a row of a sharp segment: the coverage of ink (and shade)
+// blended into out, over under where out holds the key.
+template <int Bytes>
+void BlendSharpRow(const Channels& channels, const std::uint8_t* ink, const std::uint8_t* shade, std::uint8_t* out,
+                   const std::uint8_t* under, long long count, std::uint32_t key, std::uint32_t inkPixel,
+                   std::uint32_t shadePixel)
+{
+    for (long long start = 0; start < count; start += 8) {
+        const long long end = std::min(start + 8, count);
+        if (end - start == 8) {
+            // Eight uncovered pixels at a time: most of a line is blank.
+            std::uint64_t a = 0, b = 0;
+            std::memcpy(&a, ink + start, 8);
+            if (shade) std::memcpy(&b, shade + start, 8);
+            if ((a | b) == 0) continue;
+        }
+        if constexpr (Bytes == 2) {
+            if (channels.spread) {
+                std::uint16_t* out16 = reinterpret_cast<std::uint16_t*>(out) + start;
+                const std::uint16_t* under16 = reinterpret_cast<const std::uint16_t*>(under) + start;
+                const int n = static_cast<int>(end - start);
+                if (n == 8) {
+                    for (int half = 0; half < 8; half += 4)
+                        BlendSharp4(channels, ink + start + half, shade ? shade + start + half : nullptr,
+                                    out16 + half, under16 + half, key, inkPixel, shadePixel);
+                    continue;
+                }
+                // The row's last few pixels, through a padded copy.
+                std::uint8_t t[8] = {}, sh[8] = {};
+                std::uint16_t o[8] = {}, u[8] = {};
+                std::memcpy(t, ink + start, static_cast<std::size_t>(n));
+                if (shade) std::memcpy(sh, shade + start, static_cast<std::size_t>(n));
+                std::memcpy(o, out16, static_cast<std::size_t>(n) * 2);
+                std::memcpy(u, under16, static_cast<std::size_t>(n) * 2);
+                for (int half = 0; half < n; half += 4)
+                    BlendSharp4(channels, t + half, shade ? sh + half : nullptr, o + half, u + half, key, inkPixel,
+                                shadePixel);
+                std::memcpy(out16, o, static_cast<std::size_t>(n) * 2);
+                continue;
+            }
+        }
+        for (long long x = start; x < end; ++x) {
+            const std::uint32_t t = ink[x], sh = shade ? shade[x] : 0;
+            if ((t | sh) == 0) continue;
+            std::uint32_t v = ReadPixel<Bytes>(out + x * Bytes);
+            if (v == key) v = ReadPixel<Bytes>(under + x * Bytes);
+            if (sh) v = channels.Mix(v, shadePixel, kWeights.weight[sh]);
+            v = channels.Mix(v, inkPixel, kWeights.weight[t]);
+            WritePixel<Bytes>(out + x * Bytes, v == key ? 0 : v);
+        }
+    }
+}
+
+// The state of one SmoothText call.
+struct SmoothLayout {
+    long long px, py;   // screen position where the current segment starts
+    long long L;        // buffer position of the next character (double-size units)
+    long long H2;       // the line's height in buffer units
+    int bottom;
+    int bufferWidth;
+    IDirectDrawSurface* buffer;
+    int height;         // the buffer font's height
+    long long dirtyRows;  // the buffer's rows the segment's characters can have drawn in
+    bool sharp;         // drawn at the text's size from the rasteriser's coverage, not reduced
+    HFONT sharpFont;    // the sharp mode's font: the buffer font at half its height
+    const Style* style;
+    COLORREF ink, shade;  // the sharp mode's colours, as given
+
+    // Empties the rows the segment drew in. Glyphs stay inside their cells
+    // (drawn at most 3 rows down); twice the cell is a wide margin, and the
+    // rest of the buffer is still 0 from the last clear.
+    void ClearDrawnRows()
+    {
+        const long long rows = std::min<long long>(dirtyRows, Objects[OBJECT_FONT_BUFFER].height);
+        dirtyRows = 0;
+        if (rows <= 0) return;
+        RECT rect{0, 0, bufferWidth, static_cast<LONG>(rows)};
+        DDBLTFX fx{};
+        fx.dwSize = sizeof(fx);
+        fx.dwFillColor = 0;
+        buffer->Blt(&rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    }
+
+    // Reduce the segment, cut at bottom, into the Font object (or draw it
+    // sharp there).
+    void Flush(bool reopen)
+    {
+        long long h = H2;
+        if (py + (H2 >> 1) > bottom) h -= 2 * (py + (H2 >> 1) - bottom);
+        ExtendBox(px + (L >> 1), py + (h >> 1));
+        if (sharp) {
+            DrawSharp((L + 1) >> 1, h >> 1);
+            Sharp().segment.clear();
+            return;
+        }
+        detail::CloseText();
+        ReduceLine(Clamp32(px), Clamp32(py), 0, 0, static_cast<int>(std::min<long long>(L, bufferWidth)),
+                   Clamp32(h));
+        if (reopen) {
+            ClearDrawnRows();
+            OpenForLayout(buffer, height);
+        }
+    }
+
+    // The segment's characters at the text's size: their coverage (and
+    // their shadow's) blended into the Font object over what is under it,
+    // the Font object's pixel where one is composed, else the back buffer's;
+    // full coverage gives the colour itself. Clipped to the segment's
+    // width x rows, to Clip and to the surfaces.
+    void DrawSharp(long long width, long long rows)
+    {
+        SharpScratch& sc = Sharp();
+        HDC dc = TextState.dc;
+        // The plane's columns and rows inside the clip rectangle.
+        const long long left = std::max<long long>(px, Clip.left), top = std::max<long long>(py, Clip.top);
+        const long long right = std::min<long long>(px + width, Clip.right);
+        const long long end = std::min<long long>(py + rows, Clip.bottom);
+        if (!dc || !sharpFont || sc.segment.empty() || right <= left || end <= top) return;
+        const long long w = width, r = rows;
+        if (w > (1 << 16) || r > (1 << 16)) return;  // no segment comes near: a bound against nonsense only
+        const std::size_t area = static_cast<std::size_t>(w * r);
+        sc.ink.assign(area, 0);
+        if (style->shadow) sc.shade.assign(area, 0);
+        const HGDIOBJ previous = SelectObject(dc, sharpFont);
+        const int a = style->widen ? 2 : 1, b = style->heighten ? 2 : 1;
+        const int pitch = static_cast<int>(w), iw = static_cast<int>(w), ir = static_cast<int>(r);
+        for (const SegmentCharacter& c : sc.segment) {
+            const int gx = static_cast<int>(c.at >> 1);
+            const char* text = reinterpret_cast<const char*>(c.p);
+            if (style->shadow) TextCoverageA(dc, gx + a, b, text, c.length, sc.shade.data(), pitch, iw, ir);
+            TextCoverageA(dc, gx, 0, text, c.length, sc.ink.data(), pitch, iw, ir);
+            if (style->widen) {
+                TextCoverageA(dc, gx + 1, 0, text, c.length, sc.ink.data(), pitch, iw, ir);
+                if (style->heighten) TextCoverageA(dc, gx + 1, 1, text, c.length, sc.ink.data(), pitch, iw, ir);
+            }
+            if (style->heighten) TextCoverageA(dc, gx, 1, text, c.length, sc.ink.data(), pitch, iw, ir);
+        }
+        SelectObject(dc, previous);
+
+        LockSet locks;
+        if (!locks.font.Lock(Objects[OBJECT_FONT].surface) || !locks.back.Lock(BackBuffer)) return;
+        const int bits = static_cast<int>(locks.font.desc.ddpfPixelFormat.dwRGBBitCount);
+        const int bytes = bits / 8;
+        if ((bits != 16 && bits != 24 && bits != 32) ||
+            static_cast<int>(locks.back.desc.ddpfPixelFormat.dwRGBBitCount) != bits)
+            return;
+        const Channels channels(locks.font.desc.ddpfPixelFormat);
+        const std::uint32_t key = SharpKey();
+        const std::uint32_t inkPixel = channels.FromColor(ink), shadePixel = channels.FromColor(shade);
+        const long long x1 = std::min<long long>({right, static_cast<long long>(locks.font.desc.dwWidth),
+                                                  static_cast<long long>(locks.back.desc.dwWidth)});
+        const long long y1 = std::min<long long>({end, static_cast<long long>(locks.font.desc.dwHeight),
+                                                  static_cast<long long>(locks.back.desc.dwHeight)});
+        const long long x0 = std::max<long long>(left, 0), y0 = std::max<long long>(top, 0);
+        for (long long y = y0; y < y1; ++y) {
+            const long long plane = (y - py) * w + (x0 - px);
+            const std::uint8_t* inkRow = sc.ink.data() + plane;
+            const std::uint8_t* shadeRow = style->shadow ? sc.shade.data() + plane : nullptr;
+            std::uint8_t* out =
+                static_cast<std::uint8_t*>(locks.font.desc.lpSurface) + y * locks.font.desc.lPitch + x0 * bytes;
+            const std::uint8_t* under = static_cast<const std::uint8_t*>(locks.back.desc.lpSurface) +
+                                        y * locks.back.desc.lPitch + x0 * bytes;
+            const long long n = x1 - x0;
+            switch (bytes) {
+            case 2: BlendSharpRow<2>(channels, inkRow, shadeRow, out, under, n, key, inkPixel, shadePixel); break;
+            case 3: BlendSharpRow<3>(channels, inkRow, shadeRow, out, under, n, key, inkPixel, shadePixel); break;
+            default: BlendSharpRow<4>(channels, inkRow, shadeRow, out, under, n, key, inkPixel, shadePixel); break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void SetTextRules(int rules) { TextRules = rules == TEXT_RULES_JAPANESE ? TEXT_RULES_JAPANESE : TEXT_RULES_ENGINE; }
+void SetSmoothMode(int mode) { SmoothMode = mode == SMOOTH_SHARP ? SMOOTH_SHARP : SMOOTH_REDUCED; }
+
+void SmoothText(int x, int y, int right, int bottom, const char* text, int flags)
+{
+    if (!LayoutReady() || !Objects[OBJECT_FONT_BUFFER].surface) {
+        TextCopyFlag = 1;
+        return;
+    }
+    const Style style(flags);
+    const bool sharp = SmoothMode == SMOOTH_SHARP;
+    PrepareFontObject(sharp);
+    const OpenPlace place = LeaveOpenText();
+    if (!sharp) ClearObject(OBJECT_FONT_BUFFER);  // the sharp mode draws nothing there
+
+    SmoothLayout s{};
+    s.buffer = Objects[OBJECT_FONT_BUFFER].surface;
+    s.bufferWidth = Objects[OBJECT_FONT_BUFFER].width;
+    s.height = place.height;
+    s.bottom = bottom;
+    s.px = x;
+    s.py = y;
+    s.L = 0;
+    s.sharp = sharp;
+    s.style = &style;
+    s.ink = TextState.textColor;  // the sharp mode's key is not black: no colour needs raising
+    s.shade = TextState.backColor;
+    const long long baseHeight = static_cast<long long>(place.height) + style.spacing;
+    s.H2 = baseHeight;
+    OpenForLayout(s.buffer, s.height);
+    if (sharp) {
+        LOGFONTA half = *FontDescription;
+        half.lfHeight = place.height / 2;
+        s.sharpFont = CreateFontIndirectA(&half);
+    }
+    Sharp().segment.clear();
+    StartBoxes(x, y);
+    const int shadowX = style.widen ? 3 : 2, shadowY = style.heighten ? 3 : 2;
+
+    // Draws the character at p into the buffer at `at` (the sharp mode keeps
+    // it for the segment instead) and measures it into W and H, unless the
+    // typeset layout measured it before (measured: its cell height).
+    const auto drawAt = [&](const unsigned char* p, int length, long long at, long long& W, long long& H,
+                            long long measured = -1) {
+        HDC dc = TextState.dc;
+        if (!dc) return;
+        if (sharp) {
+            Sharp().segment.push_back(SegmentCharacter{p, length, at});
+        } else {
+            DrawCharacter(dc, at, 0, p, length, style, shadowX, shadowY);
+        }
+        if (measured >= 0) {
+            H = measured;
+        } else {
+            SIZE size{};
+            GetTextExtentPoint32A(dc, reinterpret_cast<const char*>(p), length, &size);
+            W = size.cx;
+            H = size.cy;
+        }
+        if (!sharp) s.dirtyRows = std::max(s.dirtyRows, 2 * H + 8);
+    };
+
+    bool leftover = false;  // a glyph was drawn into the buffer and never flushed
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    if (TextRules == TEXT_RULES_JAPANESE && TextState.dc) {
+        // Typeset: the plan sets the lines; a segment ends only where the
+        // next character would pass the buffer's end.
+        TypesetScratch& t = Typeset();
+        MeasureText(TextState.dc, p, style, true, t);
+        PlanLines(t, [&](long long end) { return x + (end >> 1) >= right; });
+        int current = 0;
+        for (std::size_t i = 0; i < t.chars.size() && t.line[i] >= 0; ++i) {
+            bool stop = false;
+            for (; current < t.line[i] && !stop; ++current) {
+                if (s.L != 0) s.Flush(true);
+                s.px = x;
+                s.py += s.H2 >> 1;
+                s.L = 0;
+                s.H2 = baseHeight;
+                stop = s.py >= bottom;
+            }
+            if (stop) break;
+            const Measured& c = t.chars[i];
+            if (c.flags & ovPlatform::LINE_FEED) continue;
+            if (s.L != 0 && s.L + c.w > s.bufferWidth) {
+                s.Flush(true);
+                s.px += s.L >> 1;
+                s.L = 0;
+            }
+            long long W = 0, H = 0;
+            drawAt(c.p, c.length, s.L, W, H, c.h);
+            Record(s.px + (s.L >> 1), s.py, s.px + (s.L >> 1) + (c.w >> 1), s.py + (c.h >> 1));
+            s.L += c.w;
+            s.H2 = std::max(s.H2, c.h);
+        }
+        p = reinterpret_cast<const unsigned char*>("");
+    }
+    while (*p) {
+        const int length = CharacterLength(p);
+        const bool newline = length == 1 && *p == '\n';
+        long long W = 0, H = 0;
+        if (!newline) drawAt(p, length, s.L, W, H);
+        W += W & 1;
+        H += H & 1;
+        if (style.shadow) W += 2, H += 2;
+        if (style.widen) ++W;
+        if (style.heighten) ++H;
+
+        const long long before = s.L;
+        const bool recorded =
+            Record(s.px + (before >> 1), s.py, s.px + (before >> 1) + (W >> 1), s.py + (H >> 1));
+        s.L += W;
+        s.H2 = std::max(s.H2, H);
+
+        const bool atRight = s.px + (s.L >> 1) >= right;
+        const bool bufferFull = s.L >= s.bufferWidth;
+        if (atRight || bufferFull || newline) {
+            if (recorded) --CharacterCount;
+            bool consumed = newline;
+            const bool hangs = atRight && !newline && LineStartProhibited(p, length);
+            if (hangs) consumed = true;
+            // A glyph that fills the buffer alone is kept, clipped: given
+            // back, it would come back to the same empty buffer for ever.
+            if (!consumed && !atRight && before == 0) consumed = true;
+            if (!consumed && before == 0 && s.px == x) {
+                // It fits on no line. The empty lines that would follow until
+                // bottom only reach the box's bottom down: extend it so.
+                const long long step = s.H2 >> 1;
+                if (step > 0 && s.py < bottom) {
+                    const long long last = s.py + step * ((bottom - 1 - s.py) / step);
+                    ExtendBox(s.px, std::min<long long>(bottom, last + step));
+                }
+                s.L = 0;
+                Sharp().segment.clear();
+                leftover = true;
+                break;
+            }
+            if (!consumed) {
+                s.L = before;
+                if (sharp && !newline && !Sharp().segment.empty()) Sharp().segment.pop_back();
+            }
+            if (hangs && before > 0 && s.L > s.bufferWidth) {
+                // It hangs across the buffer's end: reduce the characters
+                // before it, then draw it again alone at the buffer's start,
+                // so that the one character that may hang is never cut. (One
+                // that ends exactly at the end, or stands alone, gives the
+                // same pixels either way.)
+                const long long whole = W;
+                s.L = before;
+                if (sharp && !Sharp().segment.empty()) Sharp().segment.pop_back();
+                s.Flush(true);
+                s.px += before >> 1;
+                long long ignored = 0;  // its width and height are known: W and H stay
+                drawAt(p, length, 0, ignored, ignored);
+                s.L = whole;
+            }
+            s.Flush(true);
+            s.px += s.L >> 1;
+            if (s.px + (W >> 1) >= right || newline) {
+                s.px = x;
+                s.py += s.H2 >> 1;
+            }
+            s.L = 0;
+            s.H2 = baseHeight;
+            if (consumed) p += length;
+            if (s.py >= bottom) break;
+            continue;
+        }
+        p += length;
+    }
+    if (s.L != 0) s.Flush(false);
+
+    if (s.sharpFont) DeleteObject(s.sharpFont);
+    detail::CloseText();
+    if (leftover && !sharp) ClearObject(OBJECT_FONT_BUFFER);
+    if (TextCopyFlag == 1) CopyBox();
+    ReturnOpenText(place);
+    FinishLayout();
+}
+
+void ComposeSmoothText(int x, int y, int right, int bottom, const char* text, int flags)
+{
+    TextCopyFlag = 0;
+    SmoothText(x, y, right, bottom, text, flags);
+}
+
+// * * * 2:1 reduction with coverage * * *
+//
+// Each source pixel is spread into a 64-bit word of four 16-bit lanes: red,
+// green, blue and 1 when the pixel is not 0 (covered). Adding words adds the
+// channels and counts the covered pixels at once; nine 8-bit samples, the
+// full-intensity sample and eight background samples stay far below a lane's
+// limit. A source row is summed over the three columns of every window once,
+// so each row serves both destination rows whose windows take it.
+
+namespace {
 
 constexpr std::uint64_t kCovered = std::uint64_t{1} << 48;
 constexpr std::uint64_t kLanes = 0x0000'FFFF'FFFF'FFFFull;  // the three channel lanes

@@ -82,6 +82,32 @@ inline constexpr int TEXT_SHADOW = 0x100;       // each character first drawn in
 inline constexpr int TEXT_WIDEN = 0x200;        // drawn again one unit to the right
 inline constexpr int TEXT_HEIGHTEN = 0x400;     // drawn again one unit lower
 
+// Settings of the layout, engine-wide, chosen by the application before it
+// draws (the defaults are the engine's own ways).
+// Rules: TEXT_RULES_ENGINE wraps at the first character past the limit and
+// lets the line-start-prohibited characters hang. TEXT_RULES_JAPANESE sets
+// lines by the rules of Japanese typesetting: no line begins with a closing
+// bracket or quote, 、。，．・：；？！ヽヾゝゞ々ー or a small kana, no line
+// ends with an opening bracket or quote, 、。，． may hang past the limit,
+// runs such as …… and ―― and Latin words and numbers stay whole (a word
+// longer than the line is broken as a last resort); every character set gets
+// a record, a hanging one too. FlowText, SmoothText and their Compose calls
+// follow the setting.
+inline constexpr int TEXT_RULES_ENGINE = 0;
+inline constexpr int TEXT_RULES_JAPANESE = 1;
+// SmoothText's drawing: SMOOTH_REDUCED draws at double size and reduces 2:1
+// with coverage; SMOOTH_SHARP draws each glyph at the text's size from the
+// rasteriser's own 8-bit coverage, blended over what is under it with the
+// text colour itself where the coverage is full (black ink stays black: the
+// Font object is then keyed on the lowest blue bit instead of black). Both
+// share the layout and the character boxes.
+inline constexpr int SMOOTH_REDUCED = 0;
+inline constexpr int SMOOTH_SHARP = 1;
+extern int TextRules;   // TEXT_RULES_*, start TEXT_RULES_ENGINE
+extern int SmoothMode;  // SMOOTH_*, start SMOOTH_REDUCED
+void SetTextRules(int rules);  // any other value: TEXT_RULES_ENGINE
+void SetSmoothMode(int mode);  // any other value: SMOOTH_REDUCED
+
 // Entry 0: the text box (what is copied to the back buffer). Entries
 // 1..CharacterCount - 1: the drawn characters in order; at most 3199 are
 // recorded, later characters are still drawn.

@@ -268,6 +268,7 @@ public:
     FT_Matrix matrix{0x10000, 0, 0, 0x10000};
     std::unordered_map<char32_t, Glyph> glyphs;
     const Glyph* ascii[128] = {};
+    std::unordered_map<char32_t, CoverageGlyph> coverage;
     std::string path;
 
     ~Font()
@@ -287,8 +288,22 @@ public:
         return it->second;
     }
 
+    const CoverageGlyph& GetCoverage(char32_t cp)
+    {
+        auto it = coverage.find(cp);
+        if (it == coverage.end()) {
+            CoverageGlyph g = RenderCoverage(cp);
+            g.advance = Get(cp).advance;
+            it = coverage.emplace(cp, std::move(g)).first;
+        }
+        return it->second;
+    }
+
 private:
+    // Loads the glyph of cp into the face's slot, styled; 0 when it failed.
+    FT_GlyphSlot Load(char32_t cp, FT_Int32 target);
     Glyph Render(char32_t cp);
+    CoverageGlyph RenderCoverage(char32_t cp);
 };
 
 namespace {
@@ -382,24 +397,55 @@ SizeChoice ChooseSize(FT_Face face, int height)
 
 }  // namespace
 
-Glyph Font::Render(char32_t cp)
+FT_GlyphSlot Font::Load(char32_t cp, FT_Int32 target)
 {
-    Glyph g{};
-    if (!face || !size) return g;
+    if (!face || !size) return nullptr;
     FT_Activate_Size(size);
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0 && cp < 0x100 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
         index = FT_Get_Char_Index(face, 0xF000 + cp);  // symbol faces map bytes into the private area
     // Hinted in the upright frame, then slanted or turned: advances stay the
     // same whatever the style.
-    FT_Int32 flags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO;
-    if (FT_Load_Glyph(face, index, flags) != 0) return g;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | target) != 0) return nullptr;
     FT_GlyphSlot slot = face->glyph;
-    g.advance = static_cast<int>((slot->advance.x + boldStrength + 32) >> 6);
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         if (synthBold) FT_Outline_EmboldenXY(&slot->outline, boldStrength, 0);
         if (transformed) FT_Outline_Transform(&slot->outline, &matrix);
     }
+    return slot;
+}
+
+CoverageGlyph Font::RenderCoverage(char32_t cp)
+{
+    CoverageGlyph g{};
+    FT_GlyphSlot slot = Load(cp, FT_LOAD_TARGET_NORMAL);
+    if (!slot || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    const FT_Bitmap& bm = slot->bitmap;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    g.coverage.assign(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height), 0);
+    const int levels = bm.num_grays > 1 ? bm.num_grays - 1 : 1;
+    for (int row = 0; row < g.height; ++row) {
+        const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+        std::uint8_t* dst = g.coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width);
+        for (int col = 0; col < g.width; ++col) {
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                dst[col] = ((src[col >> 3] >> (7 - (col & 7))) & 1) ? 255 : 0;
+            else
+                dst[col] = static_cast<std::uint8_t>(levels == 255 ? src[col] : src[col] * 255 / levels);
+        }
+    }
+    return g;
+}
+
+Glyph Font::Render(char32_t cp)
+{
+    Glyph g{};
+    FT_GlyphSlot slot = Load(cp, FT_LOAD_TARGET_MONO);
+    if (!slot) return g;
+    g.advance = static_cast<int>((slot->advance.x + boldStrength + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -541,6 +587,7 @@ FontRef OpenFont(const FontSpec& spec)
 const Metrics& GetMetrics(const Font& font) { return font.metrics; }
 const FontSpec& GetSpec(const Font& font) { return font.spec; }
 const Glyph& GetGlyph(Font& font, char32_t cp) { return font.Get(cp); }
+const CoverageGlyph& GetCoverageGlyph(Font& font, char32_t cp) { return font.GetCoverage(cp); }
 double Angle(const Font& font) { return font.angle; }
 std::string FacePath(const Font& font) { return font.path; }
 
@@ -654,6 +701,25 @@ void RenderText(Font& font, const TextChar* chars, std::size_t count, int x, int
     };
     if (font.spec.underline) ForEachQuadSpan(UnderlineQuad(font, x, y, textWidth), clip, fill);
     if (font.spec.strikeOut) ForEachQuadSpan(StrikeQuad(font, x, y, textWidth), clip, fill);
+}
+
+void RenderCoverage(Font& font, const TextChar* chars, std::size_t count, int x, int y, std::uint8_t* image,
+                    int pitch, int width, int height)
+{
+    const long long baseline = static_cast<long long>(y) + font.metrics.ascent;
+    long long pen = x;
+    for (std::size_t i = 0; i < count; ++i) {
+        const CoverageGlyph& g = font.GetCoverage(chars[i].cp);
+        const long long left = pen + g.left, top = baseline - g.top;
+        pen += g.advance;
+        const long long r0 = std::max<long long>(0, -top), r1 = std::min<long long>(g.height, height - top);
+        const long long c0 = std::max<long long>(0, -left), c1 = std::min<long long>(g.width, width - left);
+        for (long long r = r0; r < r1; ++r) {
+            const std::uint8_t* src = g.coverage.data() + r * g.width;
+            std::uint8_t* dst = image + (top + r) * pitch + left;
+            for (long long c = c0; c < c1; ++c) dst[c] = std::max(dst[c], src[c]);
+        }
+    }
 }
 
 // * * * Line breaking * * *

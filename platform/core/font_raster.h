@@ -1,8 +1,9 @@
 // platform/core/font_raster.h - the font rasteriser behind GDI text.
 //
-// Faces come from fontconfig, glyphs from FreeType, always as one bit per
-// pixel: a pixel is covered or it is not, because the engine smooths text
-// itself from binary glyphs. A font is realised from the LOGFONT fields the
+// Faces come from fontconfig, glyphs from FreeType as one bit per pixel: a
+// pixel is covered or it is not, because GDI text and the engine's reduced
+// smooth text start from binary glyphs. The engine's sharp text asks for the
+// same glyphs anti-aliased (8-bit coverage) as well. A font is realised from the LOGFONT fields the
 // engine writes (height, width, escapement, weight, italic, underline,
 // character set, face name) and shared: creating the same font again, as the
 // engine does for every line it prints, finds the realised font and its
@@ -86,6 +87,17 @@ struct Glyph {
     std::vector<GlyphRun> runs;
 };
 
+// The same glyph anti-aliased: coverage holds width * height bytes, 0 for
+// not covered up to 255 for fully covered, rows top-down; left/top as above.
+struct CoverageGlyph {
+    int left;
+    int top;
+    int width;
+    int height;
+    int advance;             // the mono glyph's, so both place alike
+    std::vector<std::uint8_t> coverage;
+};
+
 class Font;
 using FontRef = std::shared_ptr<Font>;
 
@@ -96,6 +108,9 @@ const FontSpec& GetSpec(const Font& font);
 // The glyph of code point cp, rendered on first use and cached with the
 // font. The reference stays valid as long as the font does.
 const Glyph& GetGlyph(Font& font, char32_t cp);
+// The anti-aliased glyph of code point cp (FreeType's 8-bit coverage at
+// the font's size, hinted as the mono glyph is), cached like GetGlyph.
+const CoverageGlyph& GetCoverageGlyph(Font& font, char32_t cp);
 // The escapement as radians (0 for upright text).
 double Angle(const Font& font);
 // Path of the face file in use ("" without a face), for tests and tools.
@@ -128,6 +143,13 @@ struct PlacedGlyph {
 // Place the characters of a text whose reference point is (x, y); out is
 // cleared first. Returns the text's width (its unrotated advance sum).
 int PlaceGlyphs(Font& font, const TextChar* chars, std::size_t count, int x, int y, std::vector<PlacedGlyph>& out);
+
+// Adds the coverage of the characters, upright, with the reference point at
+// (x, y), into an 8-bit image (width x height bytes, rows pitch bytes
+// apart): each pixel keeps the larger of its value and the text's coverage.
+// The pen advances as PlaceGlyphs does.
+void RenderCoverage(Font& font, const TextChar* chars, std::size_t count, int x, int y, std::uint8_t* image,
+                    int pitch, int width, int height);
 
 // A quadrilateral in device pixels, corners in order (for boxes that may turn).
 struct Quad {

@@ -1,5 +1,5 @@
 // platform/core/gdi_text.cpp - GDI fonts and text: CreateFontIndirectA,
-// EnumFontsA, TextOutA, GetTextExtentPoint32A, GetTextMetricsA, DrawTextA.
+// EnumFontsA, TextOutA, TextCoverageA, GetTextExtentPoint32A, GetTextMetricsA, DrawTextA.
 //
 // Text is decoded from Shift-JIS, laid out and rasterised by
 // platform/core/font_raster, and written into the DC's target at its pixel
@@ -273,6 +273,17 @@ BOOL TextOutA(HDC handle, int x, int y, const char* text, int count)
     Scratch& s = Buffers();
     fonts::DecodeSjis(text, static_cast<std::size_t>(count), s.chars);
     DrawLine(dc, DcFont(dc), s.chars.data(), s.chars.size(), x, y, TargetRect(dc));
+    return TRUE;
+}
+
+BOOL TextCoverageA(HDC handle, int x, int y, const char* text, int count, BYTE* image, int pitch, int width,
+                   int height)
+{
+    PlatformDc* dc = AsDc(handle);
+    if (!dc || count < 0 || (!text && count > 0) || !image || width < 0 || height < 0 || pitch < width) return FALSE;
+    Scratch& s = Buffers();
+    fonts::DecodeSjis(text ? text : "", static_cast<std::size_t>(count), s.chars);
+    fonts::RenderCoverage(DcFont(dc), s.chars.data(), s.chars.size(), x, y, image, pitch, width, height);
     return TRUE;
 }
 
