@@ -101,7 +101,7 @@ void RegisterOperations()
         {"PutBlur9", [](int o) { return PutBlur(0, 0, 9, o, 0, 0, kW, kH); }},
         {"PutDisplace", [](int o) { return PutDisplace(0, 0, 0.5f, o, 0, 0, kW, kH); }},
         {"PutSmear", [](int o) { return PutSmear(0, 0, 1, 320, o, 0, 0, kW, kH); }},
-        {"PutGlow", [](int o) { return PutGlow(0, 0, 2, 2, 2, 0x12, 1, o, 0, 0, kW, kH); }},
+        {"PutGlow", [](int o) { return PutGlow(0, 0, 2, 2, 2, 0xFF, 1, o, 0, 0, kW, kH); }},
         {"Rotate", [](int o) { return Rotate(0, 0, kW, kH, kAngle, o, 0, 0, kW, kH); }},
         {"RotateTile", [](int o) { return RotateTile(0, 0, kW, kH, kAngle, o, 0, 0, kW, kH); }},
         {"RotateZoom", [](int o) { return RotateZoom(0, 0, kW, kH, kAngle, 1.5f, o, 0, 0, kW, kH); }},

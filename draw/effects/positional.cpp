@@ -17,6 +17,7 @@
 
 #include "draw/draw.h"
 #include "draw/effects/blend_frame.h"
+#include "draw/effects/positional_fast.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -389,6 +390,9 @@ int PutGlow(int x, int y, int shiftRed, int shiftGreen, int shiftBlue, int direc
         const int clipLeft = std::max<int>(Clip.left, 0), clipTop = std::max<int>(Clip.top, 0);
         const int clipRight = std::min<int>(Clip.right, at.dstWidth);
         const int clipBottom = std::min<int>(Clip.bottom, at.dstHeight);
+        if (UseFast() && positional::FastLayout(t))
+            return positional::GlowFast(a, at, t, shift, directions, drawSource != 0, clipLeft, clipTop, clipRight,
+                                        clipBottom);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             for (int c = 0; c < a.width; ++c) {

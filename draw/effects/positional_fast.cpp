@@ -1,0 +1,418 @@
+// draw/effects/positional_fast.cpp - fast bodies of the positional blend
+// effects for the 5-6-5 and 5-5-5 layouts (positional_fast.h).
+//
+// The glow. The plain rule walks every opaque source pixel in row order,
+// draws it (when asked), and then adds its falling light to up to 30 points
+// along each ray, one read-modify-write through the 5-bit components per
+// point. The light of a pixel p at the m-th point of a ray (m = 1, 2, ...) is
+// max(0, L - m) per channel, L its noisy brightness, and the point is
+// repacked whenever the largest of the three is above 0. The m-th points are
+// (px + dx (m - 1), py + dy m): the first point of a vertical or diagonal
+// ray is right above or below p, and the first point of a sideways ray is p
+// itself.
+//
+// Additions of non-negative light saturating at 31 give the same result in
+// any order, so the fast body gathers every point's light first and applies
+// it once: for each source row and each m, the row of lights max(0, L - m) is
+// added, shifted by dx (m - 1), into the accumulator rows of py + m, py - m and
+// py. Accumulators are bytes that saturate at 255, which never changes a
+// result capped at 31. A fourth byte per point carries max(0, T - m), T the
+// largest channel, whose sum is above 0 exactly when some step reached the
+// point, that is when the plain rule repacked it.
+//
+// Drawing the source overwrites what earlier pixels had added there: at an
+// opaque source point q only the light of pixels walked at or after q
+// counts (the upward rays from lower rows, the leftward rays from the right,
+// q's own sideways first points). That light goes to a second accumulator
+// ("late"), all the rest to the first ("early"); a drawn source point takes
+// its own pixel plus the late light, every other point its old pixel plus
+// both. A row is complete once the source rows 30 below it are walked, so the
+// accumulators are a ring of 64 rows.
+//
+// LIMITATIONS: not reentrant (the scratch rows are kept between calls).
+
+#include "draw/effects/positional_fast.h"
+
+#include "draw/effects/positional.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define OV_POSITIONAL_SSE2 1
+#endif
+
+namespace ovDraw::positional {
+
+namespace {
+
+using detail::BlendArea;
+using detail::BlendPlace;
+using detail::PixelTerms;
+
+// 5-bit components and packing at the two layouts. On 5-5-5 a pixel with the
+// unused top bit set has components 0, 0, 0 (as PixelRgbTable holds it).
+struct Split {
+    bool is565;
+    void operator()(std::uint16_t p, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) const
+    {
+        if (is565) {
+            r = p >> 11;
+            g = (p >> 6) & 31;
+            b = p & 31;
+        } else if (p & 0x8000) {
+            r = g = b = 0;
+        } else {
+            r = p >> 10;
+            g = (p >> 5) & 31;
+            b = p & 31;
+        }
+    }
+    std::uint16_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) const
+    {
+        return static_cast<std::uint16_t>(is565 ? (r << 11) | (g << 6) | b : (r << 10) | (g << 5) | b);
+    }
+};
+
+Split SplitFor(const PixelTerms& t) { return Split{t.layout == PixelTerms::Layout::Rgb565}; }
+
+// * * * Glow * * *
+
+constexpr int kGlowPad = 32;   // accumulator columns either side of the source's (rays reach 29 sideways)
+constexpr int kGlowRing = 64;  // accumulator rows kept: a row gets light from 30 rows either side
+constexpr int kGlowReach = 30; // the farthest point a ray lights
+
+int RoundUp32(int n) { return (n + 31) & ~31; }
+
+// Up to three rays of one row of lights laid on one row of accumulators:
+// acc[i] = min(255, acc[i] + sum over j < count of max(0, light[i - shift[j]] - m))
+// for i in [0, n), n a multiple of 32; light has 32 readable bytes either side.
+struct Falling {
+    int count;
+    int shift[3];
+};
+
+void AddFallingPlain(std::uint8_t* acc, const std::uint8_t* light, int n, std::uint8_t m, const Falling& f)
+{
+#ifdef OV_POSITIONAL_SSE2
+    const __m128i step = _mm_set1_epi8(static_cast<char>(m));
+    for (int i = 0; i < n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+        for (int j = 0; j < f.count; ++j) {
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + i - f.shift[j]));
+            v = _mm_adds_epu8(v, _mm_subs_epu8(l, step));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), v);
+    }
+#else
+    for (int i = 0; i < n; ++i) {
+        unsigned v = acc[i];
+        for (int j = 0; j < f.count; ++j) {
+            const unsigned l = light[i - f.shift[j]];
+            v += l > m ? l - m : 0u;
+        }
+        acc[i] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    }
+#endif
+}
+
+#ifdef OV_POSITIONAL_SSE2
+template <int Count>
+__attribute__((target("avx2"))) void AddFallingAvx2N(std::uint8_t* acc, const std::uint8_t* light, int n,
+                                                     std::uint8_t m, const Falling& f)
+{
+    const __m256i step = _mm256_set1_epi8(static_cast<char>(m));
+    const std::uint8_t* from[3] = {light - f.shift[0], light - f.shift[1], light - f.shift[2]};
+    for (int i = 0; i < n; i += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i));
+        for (int j = 0; j < Count; ++j) {
+            const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[j] + i));
+            v = _mm256_adds_epu8(v, _mm256_subs_epu8(l, step));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i), v);
+    }
+}
+
+__attribute__((target("avx2"))) void AddFallingAvx2(std::uint8_t* acc, const std::uint8_t* light, int n,
+                                                    std::uint8_t m, const Falling& f)
+{
+    switch (f.count) {
+    case 1: AddFallingAvx2N<1>(acc, light, n, m, f); break;
+    case 2: AddFallingAvx2N<2>(acc, light, n, m, f); break;
+    case 3: AddFallingAvx2N<3>(acc, light, n, m, f); break;
+    default: break;
+    }
+}
+#endif
+
+using AddFallingFn = void (*)(std::uint8_t*, const std::uint8_t*, int, std::uint8_t, const Falling&);
+
+AddFallingFn ChooseAddFalling()
+{
+#ifdef OV_POSITIONAL_SSE2
+    if (__builtin_cpu_supports("avx2")) return AddFallingAvx2;
+#endif
+    return AddFallingPlain;
+}
+
+struct GlowRay {
+    int bit, dx;
+};
+constexpr GlowRay kDown[3] = {{0x02, 0}, {0x01, -1}, {0x04, 1}};
+constexpr GlowRay kUp[3] = {{0x40, 0}, {0x20, -1}, {0x80, 1}};
+
+std::uint32_t ShiftDown(std::uint32_t value, int shift)
+{
+    if (shift < 0) shift = 0;
+    return shift >= 16 ? 0 : value >> shift;
+}
+
+// One finished pixel: base plus the light in (r, g, b, touched), repacked
+// when touched, else base as it is.
+std::uint16_t Lit(const Split& split, std::uint16_t base, unsigned r, unsigned g, unsigned b, unsigned touched)
+{
+    if (touched == 0) return base;
+    std::uint32_t cr, cg, cb;
+    split(base, cr, cg, cb);
+    return split.Pack(std::min<std::uint32_t>(31, cr + r), std::min<std::uint32_t>(31, cg + g),
+                      std::min<std::uint32_t>(31, cb + b));
+}
+
+#ifdef OV_POSITIONAL_SSE2
+// Lit() for 8 pixels: light[k] holds channel k's 8 bytes in its low half.
+__m128i Lit8(bool is565, __m128i base, const __m128i light[4])
+{
+    const __m128i zero = _mm_setzero_si128(), five = _mm_set1_epi16(31);
+    __m128i cr, cg, cb;
+    if (is565) {
+        cr = _mm_srli_epi16(base, 11);
+        cg = _mm_and_si128(_mm_srli_epi16(base, 6), five);
+        cb = _mm_and_si128(base, five);
+    } else {
+        const __m128i low = _mm_cmpeq_epi16(_mm_srli_epi16(base, 15), zero);  // top bit clear
+        cr = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(base, 10), five), low);
+        cg = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(base, 5), five), low);
+        cb = _mm_and_si128(_mm_and_si128(base, five), low);
+    }
+    cr = _mm_min_epi16(_mm_add_epi16(cr, _mm_unpacklo_epi8(light[0], zero)), five);
+    cg = _mm_min_epi16(_mm_add_epi16(cg, _mm_unpacklo_epi8(light[1], zero)), five);
+    cb = _mm_min_epi16(_mm_add_epi16(cb, _mm_unpacklo_epi8(light[2], zero)), five);
+    const __m128i packed = is565 ? _mm_or_si128(_mm_or_si128(_mm_slli_epi16(cr, 11), _mm_slli_epi16(cg, 6)), cb)
+                                 : _mm_or_si128(_mm_or_si128(_mm_slli_epi16(cr, 10), _mm_slli_epi16(cg, 5)), cb);
+    const __m128i keep = _mm_cmpeq_epi16(_mm_unpacklo_epi8(light[3], zero), zero);
+    return _mm_or_si128(_mm_and_si128(keep, base), _mm_andnot_si128(keep, packed));
+}
+#endif
+
+}  // namespace
+
+void GlowFast(const BlendArea& a, const BlendPlace& at, const PixelTerms& t, const int shift[3], int directions,
+              bool drawSource, int clipLeft, int clipTop, int clipRight, int clipBottom)
+{
+    static const AddFallingFn addFalling = ChooseAddFalling();
+    const Split split = SplitFor(t);
+    const int w = a.width, h = a.height;
+    // A row of accumulators (and of lights) is four planes, red, green, blue
+    // and touched, of `plane` bytes each; source column c is byte kGlowPad + c
+    // of a plane, and a margin of kGlowPad bytes lies before and after the
+    // planes, so one pass over all four planes at an offset of up to 29 bytes
+    // either way adds a shifted row of lights to each plane.
+    const int plane = RoundUp32(w + 2 * kGlowPad);
+    const int span = 4 * plane;
+    const int rowBytes = span + 2 * kGlowPad;
+    static std::vector<std::uint8_t> light, early, late;  // scratch kept between calls
+    light.assign(static_cast<std::size_t>(rowBytes), 0);  // the same margins, kept 0
+    early.assign(static_cast<std::size_t>(kGlowRing) * rowBytes, 0);
+    if (drawSource) late.assign(static_cast<std::size_t>(kGlowRing) * rowBytes, 0);
+    std::uint8_t* const lateBase = drawSource ? late.data() : early.data();
+    // Where the planes of row y start.
+    auto earlyRow = [&](int y) {
+        return early.data() + static_cast<std::size_t>(y & (kGlowRing - 1)) * rowBytes + kGlowPad;
+    };
+    auto lateRow = [&](int y) { return lateBase + static_cast<std::size_t>(y & (kGlowRing - 1)) * rowBytes + kGlowPad; };
+
+    // Columns that can change: the source's, widened by the rays' reach.
+    const int x0 = std::max(clipLeft, at.dstX - kGlowPad), x1 = std::min(clipRight, at.dstX + w + kGlowPad);
+    const std::ptrdiff_t pitch = a.dstPitch;
+    std::vector<std::uint16_t> drawn(static_cast<std::size_t>(std::max(0, x1 - x0)));
+
+    // Applies the gathered light to row y and clears its ring rows. A drawn
+    // source point starts from its own pixel with the late light only; every
+    // other point from its old pixel with both.
+    auto finish = [&](int y) {
+        if (x1 <= x0) return;
+        std::uint8_t* e = earlyRow(y);
+        std::uint8_t* l = lateRow(y);
+        std::uint16_t* d = at.dstBase + static_cast<std::ptrdiff_t>(y) * pitch;
+        const int r = y - at.dstY;
+        const int n = x1 - x0;
+        const int j0 = x0 - at.dstX + kGlowPad;  // plane byte of column x0
+        // The source pixels over the row's columns, 0 where none is drawn.
+        std::fill(drawn.begin(), drawn.end(), 0);
+        if (drawSource && r >= 0 && r < h) {
+            const int c0 = std::max(0, x0 - at.dstX), c1 = std::min(w, x1 - at.dstX);
+            const std::uint16_t* s = a.src + static_cast<std::ptrdiff_t>(r) * a.srcPitch;
+            if (c1 > c0) std::copy(s + c0, s + c1, drawn.begin() + (at.dstX + c0 - x0));
+        }
+        int i = 0;
+#ifdef OV_POSITIONAL_SSE2
+        const bool is565 = split.is565;
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x0 + i));
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn.data() + i));
+            const __m128i isDrawn16 = _mm_xor_si128(_mm_cmpeq_epi16(own, zero), _mm_set1_epi16(-1));
+            const __m128i isDrawn8 = _mm_packs_epi16(isDrawn16, isDrawn16);  // 8 bytes, repeated
+            __m128i light[4];
+            for (int k = 0; k < 4; ++k) {
+                const int at8 = k * plane + j0 + i;
+                const __m128i le = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(e + at8));
+                const __m128i ll = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + at8));
+                const __m128i sum = drawSource ? _mm_adds_epu8(le, ll) : le;
+                light[k] = _mm_or_si128(_mm_and_si128(isDrawn8, ll), _mm_andnot_si128(isDrawn8, sum));
+            }
+            const __m128i base = _mm_or_si128(_mm_and_si128(isDrawn16, own), _mm_andnot_si128(isDrawn16, old));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x0 + i), Lit8(is565, base, light));
+        }
+#endif
+        for (; i < n; ++i) {
+            const int j = j0 + i;
+            const bool own = drawn[static_cast<std::size_t>(i)] != 0;
+            unsigned light[4];
+            for (int k = 0; k < 4; ++k) {
+                const unsigned le = e[k * plane + j], ll = l[k * plane + j];
+                light[k] = own ? ll : (drawSource ? std::min(255u, le + ll) : le);
+            }
+            d[x0 + i] = Lit(split, own ? drawn[static_cast<std::size_t>(i)] : d[x0 + i], light[0], light[1], light[2],
+                            light[3]);
+        }
+        std::memset(e - kGlowPad, 0, static_cast<std::size_t>(rowBytes));
+        if (drawSource) std::memset(l - kGlowPad, 0, static_cast<std::size_t>(rowBytes));
+    };
+
+    int next = std::max(clipTop, at.dstY - kGlowReach);  // first row not yet finished
+    const int last = std::min(clipBottom, at.dstY + h + kGlowReach);
+    std::uint8_t* const lights = light.data() + kGlowPad;  // where the planes start
+    std::uint8_t* const lr = lights + kGlowPad;           // source column 0 of each plane
+    std::uint8_t *const lg = lr + plane, *const lb = lg + plane, *const lt = lb + plane;
+    // The noise table twice over, so that a run of up to 10000 entries from
+    // any cursor is read without a wrap.
+    static std::uint8_t noiseTwice[20000];  // copied every call: the table is rebuilt with the display
+    std::memcpy(noiseTwice, NoiseTable, 10000);
+    std::memcpy(noiseTwice + 10000, NoiseTable, 10000);
+    std::vector<std::uint8_t> noise(static_cast<std::size_t>(w) + 8);
+    const int shiftBy[3] = {std::clamp(shift[0], 0, 16), std::clamp(shift[1], 0, 16), std::clamp(shift[2], 0, 16)};
+    for (int r = 0; r < h; ++r) {
+        const int py = at.dstY + r;
+        for (; next < py - kGlowReach && next < last; ++next) finish(next);
+
+        // The row's lights, the noise cursor moving once per opaque pixel:
+        // first each pixel's noise entry, then the lights from it.
+        const std::uint16_t* s = a.src + static_cast<std::ptrdiff_t>(r) * a.srcPitch;
+        {
+            int cursor = detail::GlowNoiseCursor;
+            for (int c0 = 0; c0 < w; c0 += 8192) {
+                const int c1 = std::min(w, c0 + 8192);
+                const std::uint8_t* table = noiseTwice + cursor;
+                for (int c = c0; c < c1; ++c) {
+                    noise[static_cast<std::size_t>(c)] = *table;
+                    table += s[c] != 0 ? 1 : 0;
+                }
+                cursor = static_cast<int>(table - noiseTwice);
+                if (cursor >= 10000) cursor -= 10000;
+            }
+            detail::GlowNoiseCursor = cursor;
+        }
+        std::uint32_t brightest = 0;
+        int c = 0;
+#ifdef OV_POSITIONAL_SSE2
+        {
+            const __m128i zero = _mm_setzero_si128(), five = _mm_set1_epi16(31);
+            const __m128i sr = _mm_cvtsi32_si128(shiftBy[0]), sg = _mm_cvtsi32_si128(shiftBy[1]),
+                          sb = _mm_cvtsi32_si128(shiftBy[2]);
+            __m128i most = zero;
+            for (; c + 8 <= w; c += 8) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + c));
+                __m128i cr, cg, cb;
+                if (split.is565) {
+                    cr = _mm_srli_epi16(p, 11);
+                    cg = _mm_and_si128(_mm_srli_epi16(p, 6), five);
+                    cb = _mm_and_si128(p, five);
+                } else {
+                    const __m128i low = _mm_cmpeq_epi16(_mm_srli_epi16(p, 15), zero);
+                    cr = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 10), five), low);
+                    cg = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 5), five), low);
+                    cb = _mm_and_si128(_mm_and_si128(p, five), low);
+                }
+                // A transparent pixel (0) has no light: its components are 0.
+                const __m128i n =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(noise.data() + c)), zero);
+                cr = _mm_subs_epu16(_mm_srl_epi16(cr, sr), n);
+                cg = _mm_subs_epu16(_mm_srl_epi16(cg, sg), n);
+                cb = _mm_subs_epu16(_mm_srl_epi16(cb, sb), n);
+                const __m128i top = _mm_max_epi16(_mm_max_epi16(cr, cg), cb);
+                most = _mm_max_epi16(most, top);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(lr + c), _mm_packus_epi16(cr, cr));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(lg + c), _mm_packus_epi16(cg, cg));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(lb + c), _mm_packus_epi16(cb, cb));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(lt + c), _mm_packus_epi16(top, top));
+            }
+            alignas(16) std::uint16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), most);
+            for (std::uint16_t v : lanes) brightest = std::max<std::uint32_t>(brightest, v);
+        }
+#endif
+        for (; c < w; ++c) {
+            std::uint32_t cr = 0, cg = 0, cb = 0;
+            if (s[c] != 0) {
+                const std::uint32_t n = noise[static_cast<std::size_t>(c)];
+                split(s[c], cr, cg, cb);
+                cr = ShiftDown(cr, shiftBy[0]);
+                cg = ShiftDown(cg, shiftBy[1]);
+                cb = ShiftDown(cb, shiftBy[2]);
+                cr = cr < n ? 0 : cr - n;
+                cg = cg < n ? 0 : cg - n;
+                cb = cb < n ? 0 : cb - n;
+            }
+            const std::uint32_t most = std::max({cr, cg, cb});
+            lr[c] = static_cast<std::uint8_t>(cr);
+            lg[c] = static_cast<std::uint8_t>(cg);
+            lb[c] = static_cast<std::uint8_t>(cb);
+            lt[c] = static_cast<std::uint8_t>(most);
+            brightest = std::max(brightest, most);
+        }
+
+        // The m-th points of every ray, a whole row at a time: accumulator
+        // byte i takes the light of source byte i - dx (m - 1).
+        for (std::uint32_t m = 1; m < brightest; ++m) {
+            const int k = static_cast<int>(m) - 1;
+            const auto step = static_cast<std::uint8_t>(m);
+            const int down = py + static_cast<int>(m), up = py - static_cast<int>(m);
+            auto rays = [&](const GlowRay (&family)[3]) {
+                Falling f{0, {0, 0, 0}};
+                for (const GlowRay& ray : family)
+                    if (directions & ray.bit) f.shift[f.count++] = ray.dx * k;
+                return f;
+            };
+            const Falling downward = rays(kDown), upward = rays(kUp);
+            if (down < clipBottom && downward.count > 0) addFalling(earlyRow(down), lights, span, step, downward);
+            if (up >= clipTop && upward.count > 0) addFalling(lateRow(up), lights, span, step, upward);
+            // Sideways: both rays' first points and every leftward point are
+            // late light; the rightward ones past the first are early.
+            Falling sideLate{0, {0, 0, 0}}, sideEarly{0, {0, 0, 0}};
+            if (directions & 0x08) sideLate.shift[sideLate.count++] = -k;
+            if (directions & 0x10) {
+                Falling& to = m == 1 || !drawSource ? sideLate : sideEarly;
+                to.shift[to.count++] = k;
+            }
+            if (sideLate.count > 0) addFalling(lateRow(py), lights, span, step, sideLate);
+            if (sideEarly.count > 0) addFalling(earlyRow(py), lights, span, step, sideEarly);
+        }
+    }
+    for (; next < last; ++next) finish(next);
+}
+
+}  // namespace ovDraw::positional

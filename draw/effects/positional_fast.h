@@ -1,0 +1,26 @@
+// draw/effects/positional_fast.h - the fast bodies of the positional blend
+// effects (positional.cpp chooses them once per call). Each gives the same
+// pixels, and moves the same engine-wide state, as the plain rule it stands
+// for; each works on the 5-6-5 and 5-5-5 layouts only (the callers keep the
+// plain rules for any other).
+#pragma once
+
+#include "draw/effects/blend_frame.h"
+
+namespace ovDraw::positional {
+
+// True when the fast bodies can draw in this layout.
+inline bool FastLayout(const detail::PixelTerms& t)
+{
+    return t.layout == detail::PixelTerms::Layout::Rgb565 || t.layout == detail::PixelTerms::Layout::Rgb555;
+}
+
+// PutGlow's body: rays of falling light from every opaque source pixel into
+// the rectangle [clipLeft, clipRight) x [clipTop, clipBottom) of the back
+// buffer, the source drawn first when drawSource is set; advances
+// detail::GlowNoiseCursor once per opaque source pixel.
+void GlowFast(const detail::BlendArea& a, const detail::BlendPlace& at, const detail::PixelTerms& t,
+              const int shift[3], int directions, bool drawSource, int clipLeft, int clipTop, int clipRight,
+              int clipBottom);
+
+}  // namespace ovDraw::positional
