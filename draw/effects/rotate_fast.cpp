@@ -67,14 +67,13 @@ void Quotients64(std::int32_t* out, std::int64_t u, std::int64_t c, std::int64_t
     }
 }
 
-// trunc(value / zoom) in double precision; false when not a finite number
-// inside int's range (as rotate.cpp's rule).
-bool Scaled(std::int64_t value, double zoom, std::int64_t& out)
+// out[i] = trunc((low + i) / zoom) in double precision, for i in [0, n).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default"), optimize("O3")))
+#endif
+void ScaledRun(double* out, std::int64_t low, int n, double zoom)
 {
-    const double q = std::trunc(static_cast<double>(value) / zoom);
-    if (!(q >= -2147483648.0 && q <= 2147483647.0)) return false;
-    out = static_cast<std::int64_t>(q);
-    return true;
+    for (int i = 0; i < n; ++i) out[i] = std::trunc(static_cast<double>(low + i) / zoom);
 }
 
 // One axis's table: entry[v - low] for v in [low, high] is what coordinate v
@@ -92,14 +91,46 @@ void FillAxis(AxisTable& table, std::int64_t low, std::int64_t high, bool zoomed
               std::int64_t start, std::int64_t size, std::int64_t extent, std::int64_t scale)
 {
     table.low = low;
-    table.entry.resize(static_cast<std::size_t>(high - low + 1));
+    const int count = static_cast<int>(high - low + 1);
+    table.entry.resize(static_cast<std::size_t>(count));
+    static std::vector<double> quotients;
+    if (zoomed) {
+        quotients.resize(static_cast<std::size_t>(count));
+        ScaledRun(quotients.data(), low, count, zoom);
+    }
+    // The quotients rise or fall with v, so when both ends are numbers
+    // inside int's range every one is; then a tile's entries are |q| % size
+    // by a multiply (exact for 32-bit values) and, when the source
+    // rectangle lies inside the surface, every entry is a pixel.
+    const double first = zoomed ? quotients.front() : static_cast<double>(low);
+    const double last = zoomed ? quotients.back() : static_cast<double>(high);
+    const bool allNumbers = first >= -2147483647.0 && first <= 2147483647.0 && last >= -2147483647.0 &&
+                            last <= 2147483647.0;
+#ifdef __SIZEOF_INT128__
+    if (tiled && allNumbers && size <= 0xFFFFFFFFLL && start >= 0 && start + size <= extent) {
+        const std::uint64_t d = static_cast<std::uint64_t>(size);
+        const std::uint64_t magic = ~std::uint64_t{0} / d + 1;
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t q = zoomed ? static_cast<std::int64_t>(quotients[static_cast<std::size_t>(i)]) : low + i;
+            const auto a = static_cast<std::uint32_t>(q < 0 ? -q : q);
+            const auto m = static_cast<std::int64_t>((static_cast<unsigned __int128>(magic * a) * d) >> 64);
+            table.entry[static_cast<std::size_t>(i)] = static_cast<std::int32_t>((start + m) * scale);
+        }
+        return;
+    }
+#endif
     std::int64_t lastScaled = 0, lastMirror = -1;  // incremental |v| % size while v keeps its sign
     for (std::int64_t v = low; v <= high; ++v) {
         std::int64_t at = v;
         std::int32_t result = kNone;
-        if (zoomed && !Scaled(v, zoom, at)) {
-            table.entry[static_cast<std::size_t>(v - low)] = kNone;
-            continue;
+        if (zoomed) {
+            // trunc(v / zoom) must be a number inside int's range (as Scaled).
+            const double q = quotients[static_cast<std::size_t>(v - low)];
+            if (!(q >= -2147483648.0 && q <= 2147483647.0)) {
+                table.entry[static_cast<std::size_t>(v - low)] = kNone;
+                continue;
+            }
+            at = static_cast<std::int64_t>(q);
         }
         if (tiled) {
             // |at| % size, stepped from the previous value when it moved by less than size on the same side of 0.
@@ -259,12 +290,11 @@ int RotateFast(const RotateSpec& call)
         if (call.kind == RotateKind::Plane) {
             for (int i = 0; i < n; ++i) {
                 const std::int32_t sx = column[xs[static_cast<std::size_t>(i)]], sy = row[ys[static_cast<std::size_t>(i)]];
-                if ((sx | sy) < 0) continue;
-                const std::uint16_t s = src[sy + sx];
-                if (s == 0) continue;
+                const std::uint16_t s = (sx | sy) < 0 ? 0 : src[sy + sx];
                 std::uint32_t r, g, b;
                 split(s, r, g, b);
-                d[i] = static_cast<std::uint16_t>(tint[0][r] | tint[1][g] | tint[2][b]);
+                const auto tinted = static_cast<std::uint16_t>(tint[0][r] | tint[1][g] | tint[2][b]);
+                d[i] = s != 0 ? tinted : d[i];
             }
         } else {
             for (int i = 0; i < n; ++i) {
