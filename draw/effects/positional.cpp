@@ -329,7 +329,8 @@ int PutBlur(int x, int y, int size, int object, int left, int top, int right, in
 {
     return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
         const int n = std::clamp(size, 1, std::min({a.width, a.height, 45}));
-        if (UseFast() && n > 1) BlurFast(a, t, n);
+        if (UseFast() && n > 1 && positional::FastLayout(t)) positional::BlockBlurFast(a, t, n);
+        else if (UseFast() && n > 1) BlurFast(a, t, n);
         else BlurReference(a, t, n);
     });
 }

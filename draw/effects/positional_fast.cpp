@@ -29,6 +29,12 @@
 // both. A row is complete once the source rows 30 below it are walked, so the
 // accumulators are a ring of 64 rows.
 //
+// The block blur. Column sums over the block's rows slide down a row at a
+// time; a row's block sums are differences of its running column sums. The division by the block's area is a product with
+// its reciprocal in single precision plus 1/10000, truncated: the product is
+// within 4e-6 of the quotient, a quotient's fraction is 0 or at least 1/2025,
+// so the sum lands on the true integer part.
+//
 // LIMITATIONS: not reentrant (the scratch rows are kept between calls).
 
 #include "draw/effects/positional_fast.h"
@@ -207,7 +213,128 @@ __m128i Lit8(bool is565, __m128i base, const __m128i light[4])
 }
 #endif
 
+// * * * Block blur * * *
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define OV_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#else
+#define OV_VECTOR_CLONES
+#endif
+
+// Column sums are kept as one 64-bit word per column, the three channels
+// 21 bits apart: a word's sums are exact integers, so a difference of two
+// running sums is the block's three sums, each below 2^21.
+constexpr int kLane = 21;
+constexpr std::uint64_t kLaneMask = (std::uint64_t{1} << kLane) - 1;
+
+// columns[c] += (or -=) the packed 5-bit components of row[c].
+template <bool Is565, bool Add>
+OV_VECTOR_CLONES void AddComponents(std::uint64_t* __restrict columns, const std::uint16_t* __restrict row, int w)
+{
+    for (int c = 0; c < w; ++c) {
+        const std::uint64_t p = row[c];
+        std::uint64_t packed;
+        if (Is565) {
+            packed = (p >> 11) | (((p >> 6) & 31) << kLane) | ((p & 31) << (2 * kLane));
+        } else {
+            const std::uint64_t keep = (p >> 15) - 1;  // 0 when the unused top bit is set
+            packed = (((p >> 10) & 31) | (((p >> 5) & 31) << kLane) | ((p & 31) << (2 * kLane))) & keep;
+        }
+        if (Add) columns[c] += packed;
+        else columns[c] -= packed;
+    }
+}
+
+template <bool Add>
+void AddRowComponents(bool is565, std::uint64_t* columns, int w, const std::uint16_t* row)
+{
+    if (is565) AddComponents<true, Add>(columns, row, w);
+    else AddComponents<false, Add>(columns, row, w);
+}
+
+// d[c] = the packed quotients of the block sums ends[c] - starts[c], where s[c] is opaque.
+template <bool Is565>
+void BlockRow(std::uint16_t* __restrict d, const std::uint16_t* __restrict s, const std::uint64_t* __restrict ends,
+              const std::uint64_t* __restrict starts, int count, float inverse)
+{
+    int c = 0;
+#ifdef OV_POSITIONAL_SSE2
+    const __m128i mask = _mm_set1_epi64x(static_cast<long long>(kLaneMask));
+    const __m128 scale = _mm_set1_ps(inverse), nudge = _mm_set1_ps(1e-4f);
+    // Four pixels' sums of one channel (lane shift) as four floats' truncated quotients.
+    auto quotients = [&](__m128i lo, __m128i hi, int shift) {
+        const __m128i a = _mm_and_si128(_mm_srl_epi64(lo, _mm_cvtsi32_si128(shift)), mask);
+        const __m128i b = _mm_and_si128(_mm_srl_epi64(hi, _mm_cvtsi32_si128(shift)), mask);
+        const __m128i lanes =
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(lanes), scale), nudge));
+    };
+    auto pack4 = [&](const std::uint64_t* e, const std::uint64_t* st) {
+        const __m128i lo = _mm_sub_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(st)));
+        const __m128i hi = _mm_sub_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 2)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(st + 2)));
+        const __m128i r = quotients(lo, hi, 0), g = quotients(lo, hi, kLane), b = quotients(lo, hi, 2 * kLane);
+        const __m128i v = Is565 ? _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 11), _mm_slli_epi32(g, 6)), b)
+                                : _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 10), _mm_slli_epi32(g, 5)), b);
+        return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);  // the 16 bits, sign-extended for the signed pack
+    };
+    for (; c + 8 <= count; c += 8) {
+        const __m128i v = _mm_packs_epi32(pack4(ends + c, starts + c), pack4(ends + c + 4, starts + c + 4));
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + c));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
+        const __m128i clear = _mm_cmpeq_epi16(src, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, v)));
+    }
+#endif
+    for (; c < count; ++c) {
+        const std::uint64_t sums = ends[c] - starts[c];
+        const auto rs = static_cast<std::int32_t>(sums & kLaneMask);
+        const auto gs = static_cast<std::int32_t>((sums >> kLane) & kLaneMask);
+        const auto bs = static_cast<std::int32_t>(sums >> (2 * kLane));
+        const auto r = static_cast<std::int32_t>(static_cast<float>(rs) * inverse + 1e-4f);
+        const auto g = static_cast<std::int32_t>(static_cast<float>(gs) * inverse + 1e-4f);
+        const auto b = static_cast<std::int32_t>(static_cast<float>(bs) * inverse + 1e-4f);
+        const auto v = static_cast<std::uint16_t>(Is565 ? (r << 11) | (g << 6) | b : (r << 10) | (g << 5) | b);
+        d[c] = s[c] != 0 ? v : d[c];
+    }
+}
+
 }  // namespace
+
+void BlockBlurFast(const BlendArea& a, const PixelTerms& t, int n)
+{
+    const bool is565 = t.layout == PixelTerms::Layout::Rgb565;
+    const int w = a.width, h = a.height;
+    static std::vector<std::uint64_t> columns, running;  // scratch kept between calls
+    columns.assign(static_cast<std::size_t>(w), 0);
+    running.resize(static_cast<std::size_t>(w + 1));
+    const float inverse = 1.0f / static_cast<float>(n * n);
+    for (int r = 0; r < n; ++r) AddRowComponents<true>(is565, columns.data(), w, a.src + r * a.srcPitch);
+    int top = 0;
+    for (int r = 0; r < a.height; ++r) {
+        const int want = r + n > h ? h - n : r;  // the block's first row
+        for (; top < want; ++top) {
+            AddRowComponents<false>(is565, columns.data(), w, a.src + top * a.srcPitch);
+            AddRowComponents<true>(is565, columns.data(), w, a.src + (top + n) * a.srcPitch);
+        }
+        std::uint64_t sum = 0;
+        running[0] = 0;
+        for (int c = 0; c < w; ++c) running[static_cast<std::size_t>(c) + 1] = sum += columns[static_cast<std::size_t>(c)];
+        const std::uint16_t* s = a.src + r * a.srcPitch;
+        std::uint16_t* d = a.dst + r * a.dstPitch;
+        // Columns 0 .. w - n start their own block; the rest use the last one.
+        const int own = w - n + 1;
+        const std::uint64_t* ends = running.data() + n;
+        if (is565) BlockRow<true>(d, s, ends, running.data(), own, inverse);
+        else BlockRow<false>(d, s, ends, running.data(), own, inverse);
+        for (int c = own; c < w; ++c) {
+            // The last block's sums over and over (same arithmetic as BlockRow).
+            if (is565) BlockRow<true>(d + c, s + c, ends + (own - 1), running.data() + (own - 1), 1, inverse);
+            else BlockRow<false>(d + c, s + c, ends + (own - 1), running.data() + (own - 1), 1, inverse);
+        }
+    }
+}
 
 void GlowFast(const BlendArea& a, const BlendPlace& at, const PixelTerms& t, const int shift[3], int directions,
               bool drawSource, int clipLeft, int clipTop, int clipRight, int clipBottom)

@@ -23,4 +23,9 @@ void GlowFast(const detail::BlendArea& a, const detail::BlendPlace& at, const de
               const int shift[3], int directions, bool drawSource, int clipLeft, int clipTop, int clipRight,
               int clipBottom);
 
+// PutBlur's body for a block of n x n (2 <= n <= 45, n at most the area's
+// width and height): each opaque source pixel becomes the average of the
+// block at its place (moved inside the area at the right and bottom edges).
+void BlockBlurFast(const detail::BlendArea& a, const detail::PixelTerms& t, int n);
+
 }  // namespace ovDraw::positional

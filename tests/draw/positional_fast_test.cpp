@@ -110,6 +110,16 @@ TEST_P(PositionalFastTest, GlowMatchesThePlainRule)
     }
 }
 
+TEST_P(PositionalFastTest, BlockBlurMatchesThePlainRule)
+{
+    for (int i = 0; i < 120; ++i) {
+        const Placement p = RandomPlacement();
+        const int size = Pick(0, 3) == 0 ? Pick(40, 50) : Pick(-1, 12);
+        ExpectSame([&] { return ovDraw::PutBlur(p.x, p.y, size, p.o.number, p.left, p.top, p.right, p.bottom); },
+                   "blur case " + std::to_string(i) + " size " + std::to_string(size));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, PositionalFastTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555),
                          ovtest::LayoutName);
 
