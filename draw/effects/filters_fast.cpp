@@ -13,6 +13,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#define OV_FILTERS_SSE2 1
+#endif
 
 namespace ovDraw::fast {
 
@@ -84,22 +90,101 @@ void Blur(const Plane& p, int x, int y, int w, int h, const PixelTerms& t, const
     }
 }
 
+#ifdef OV_FILTERS_SSE2
+// Eight pixels' 5-bit components, one channel per register of 16-bit lanes.
+struct Lanes {
+    __m128i r, g, b;
+};
+
+Lanes Split8(bool is565, __m128i p)
+{
+    const __m128i five = _mm_set1_epi16(31);
+    if (is565)
+        return {_mm_srli_epi16(p, 11), _mm_and_si128(_mm_srli_epi16(p, 6), five), _mm_and_si128(p, five)};
+    const __m128i low = _mm_cmpeq_epi16(_mm_srli_epi16(p, 15), _mm_setzero_si128());  // unused top bit clear
+    return {_mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 10), five), low),
+            _mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 5), five), low), _mm_and_si128(_mm_and_si128(p, five), low)};
+}
+
+__m128i Pack8(bool is565, const Lanes& c)
+{
+    return is565 ? _mm_or_si128(_mm_or_si128(_mm_slli_epi16(c.r, 11), _mm_slli_epi16(c.g, 6)), c.b)
+                 : _mm_or_si128(_mm_or_si128(_mm_slli_epi16(c.r, 10), _mm_slli_epi16(c.g, 5)), c.b);
+}
+
+__m128i Load8(const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The faded average of four pixels' components, eight at a time (fade: 1 in the lanes of faded channels).
+__m128i Average8(bool is565, const Lanes& fade, __m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const Lanes la = Split8(is565, a), lb = Split8(is565, b), lc = Split8(is565, c), ld = Split8(is565, d);
+    auto channel = [](__m128i w, __m128i x, __m128i y, __m128i z, __m128i f) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(w, x), _mm_add_epi16(y, z));
+        return _mm_subs_epu16(_mm_srli_epi16(sum, 2), f);  // a set fade takes 1 off a component above 0
+    };
+    return Pack8(is565, {channel(la.r, lb.r, lc.r, ld.r, fade.r), channel(la.g, lb.g, lc.g, ld.g, fade.g),
+                         channel(la.b, lb.b, lc.b, ld.b, fade.b)});
+}
+#endif
+
+// The rising blur reads only the pixel itself and the rows below, all still
+// as they were, so a row is independent of its own results: the noise
+// decides first, in one pass, which of the row's pixels take the pixel below
+// (the counter reaches the entry after max(1, entry - counter) more pixels,
+// then after max(1, entry) each time), and the averages are worked out eight
+// pixels at a time.
 void BlurRise(const Plane& p, int x, int y, int w, int h, const PixelTerms& t, const bool fade[3], NoiseState& noise)
 {
     const Split s = SplitFor(t);
     const Fade f{fade[0] ? 1u : 0u, fade[1] ? 1u : 0u, fade[2] ? 1u : 0u};
+    const int inner = w - 2;
+    std::vector<std::uint16_t> takes(static_cast<std::size_t>(inner) + 8);  // 0xFFFF: take the pixel below
     for (int r = 1; r <= h - 2; ++r) {
         std::uint16_t* row = p.Row(y + r) + x;
         const std::uint16_t* below = row + p.pitch;
         const std::uint16_t* twoBelow = below + p.pitch;
-        for (int c = 1; c <= w - 2; ++c) {
-            if (++noise.counter >= NoiseTable[noise.cursor]) {
-                row[c] = below[c];
-                noise.counter = 0;
-                filter::AdvanceNoise(noise);
-            } else {
-                row[c] = Average(s, f, below[c - 1], below[c + 1], row[c], twoBelow[c]);
+        // The noise's picks along the row (as the plain walk's counter and cursor move).
+        std::fill(takes.begin(), takes.end(), 0);
+        int at = 0;  // pixels of the row walked so far
+        int cursor = noise.cursor, counter = noise.counter;
+        for (;;) {
+            const int entry = NoiseTable[cursor];
+            const int gap = std::max(1, entry - counter);
+            if (at + gap > inner) {
+                counter += inner - at;
+                break;
             }
+            at += gap;
+            takes[static_cast<std::size_t>(at - 1)] = 0xFFFF;
+            counter = 0;
+            if (cursor + 1 < filter::kNoiseTableSize) {
+                ++cursor;
+            } else {
+                noise.cursor = cursor;  // the table's end: the restart draws a random number
+                filter::AdvanceNoise(noise);
+                cursor = noise.cursor;
+            }
+        }
+        noise.cursor = cursor;
+        noise.counter = counter;
+        int c = 1;
+#ifdef OV_FILTERS_SSE2
+        const bool is565 = s.is565;
+        const Lanes fades{_mm_set1_epi16(static_cast<short>(f.r)), _mm_set1_epi16(static_cast<short>(f.g)),
+                          _mm_set1_epi16(static_cast<short>(f.b))};
+        for (; c + 8 <= w - 1; c += 8) {
+            const __m128i down = Load8(below + c);
+            const __m128i average = Average8(is565, fades, Load8(below + c - 1), Load8(below + c + 1), Load8(row + c),
+                                             Load8(twoBelow + c));
+            const __m128i take = Load8(takes.data() + (c - 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c),
+                             _mm_or_si128(_mm_and_si128(take, down), _mm_andnot_si128(take, average)));
+        }
+#endif
+        for (; c <= w - 2; ++c) {
+            row[c] = takes[static_cast<std::size_t>(c - 1)] != 0
+                         ? below[c]
+                         : Average(s, f, below[c - 1], below[c + 1], row[c], twoBelow[c]);
         }
     }
 }
@@ -118,7 +203,32 @@ void Noise(const Plane& p, int x, int y, int w, int h, const PixelTerms& t, cons
             // A run that ends before the cursor has to restart.
             const int run = std::min(w - c, filter::kNoiseTableSize - noise.cursor);
             const std::uint8_t* entries = NoiseTable + noise.cursor;
-            for (int i = 0; i < run; ++i) {
+            int i = 0;
+#ifdef OV_FILTERS_SSE2
+            {
+                const bool is565 = s.is565;
+                const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(31);
+                const __m128i count = _mm_cvtsi32_si128(shift);
+                const __m128i onR = _mm_set1_epi16(static_cast<short>(addR)), onG = _mm_set1_epi16(static_cast<short>(addG)),
+                              onB = _mm_set1_epi16(static_cast<short>(addB));
+                for (; i + 8 <= run; i += 8) {
+                    // The entry << shift as a 16-bit value, then at most 31 added.
+                    const __m128i n = _mm_sll_epi16(
+                        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + i)), zero), count);
+                    const Lanes v = Split8(is565, Load8(row + c + i));
+                    auto plus = [&](__m128i comp, __m128i on) {
+                        // comp + n, at most 31 (n may be up to 0xFFFF): n <= 31 - comp adds, else 31.
+                        const __m128i room = _mm_sub_epi16(top, comp);
+                        const __m128i fits = _mm_cmpeq_epi16(_mm_subs_epu16(n, room), zero);
+                        const __m128i sum = _mm_or_si128(_mm_and_si128(fits, _mm_add_epi16(comp, n)), _mm_andnot_si128(fits, top));
+                        return _mm_or_si128(_mm_and_si128(on, sum), _mm_andnot_si128(on, comp));
+                    };
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + i),
+                                     Pack8(is565, {plus(v.r, onR), plus(v.g, onG), plus(v.b, onB)}));
+                }
+            }
+#endif
+            for (; i < run; ++i) {
                 const std::uint32_t n = shifted[entries[i]];
                 std::uint32_t cr, cg, cb;
                 s(row[c + i], cr, cg, cb);
