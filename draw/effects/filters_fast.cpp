@@ -74,19 +74,115 @@ std::uint16_t Average(const Split& s, const Fade& fade, std::uint16_t a, std::ui
                       (bl[0] + bl[1] + bl[2] + bl[3]) >> 2);
 }
 
+// The in-place blur reads its new left and upper neighbours, so a row is a
+// chain from left to right. The components of a pixel are spread 10 bits
+// apart in one word (room for the sum of four), the old right and lower
+// neighbours' sums of a row are worked out beforehand, and four rows' chains
+// run side by side, each a column behind the row above it (whose new pixel
+// it reads), so that the processor overlaps them.
+constexpr std::uint32_t kFields = 31u | (31u << 10) | (31u << 20);
+constexpr std::uint32_t kOnes = 1u | (1u << 10) | (1u << 20);
+constexpr int kBand = 4;
+
+template <bool Is565>
+std::uint32_t Spread(std::uint16_t p)
+{
+    const std::uint32_t v = p;
+    if (Is565) return (v >> 11) | (((v >> 6) & 31) << 10) | ((v & 31) << 20);
+    const std::uint32_t keep = (v >> 15) - 1;  // 0 when the unused top bit is set
+    return (((v >> 10) & 31) | (((v >> 5) & 31) << 10) | ((v & 31) << 20)) & keep;
+}
+
+template <bool Is565>
+std::uint16_t Unspread(std::uint32_t v)
+{
+    const std::uint32_t r = v & 31, g = (v >> 10) & 31, b = v >> 20;
+    return static_cast<std::uint16_t>(Is565 ? (r << 11) | (g << 6) | b : (r << 10) | (g << 5) | b);
+}
+
+// The sum of four spread pixels averaged and faded (fade: 1 in the fields of faded channels).
+template <bool Fades>
+std::uint32_t Settle(std::uint32_t sum, std::uint32_t fade)
+{
+    const std::uint32_t v = (sum >> 2) & kFields;
+    if (!Fades) return v;
+    const std::uint32_t above0 = ((v + kFields) >> 5) & kOnes;  // bit 5 of a field: it was at least 1
+    return v - (above0 & fade);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define OV_FILTER_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#else
+#define OV_FILTER_VECTOR_CLONES
+#endif
+
+// q[c] = spread(row[c + 1]) + spread(down[c]) for c in [1, last].
+template <bool Is565>
+OV_FILTER_VECTOR_CLONES void KnownSums(std::uint32_t* __restrict q, const std::uint16_t* __restrict row,
+                                       const std::uint16_t* __restrict down, int last)
+{
+    for (int c = 1; c <= last; ++c) q[c] = Spread<Is565>(row[c + 1]) + Spread<Is565>(down[c]);
+}
+
+template <bool Is565>
+OV_FILTER_VECTOR_CLONES void UnspreadRow(std::uint16_t* __restrict row, const std::uint32_t* __restrict o, int last)
+{
+    for (int c = 1; c <= last; ++c) row[c] = Unspread<Is565>(o[c]);
+}
+
+template <bool Is565, bool Fades>
+void BlurBand(const Plane& p, int x, int y, int w, int h, std::uint32_t fade)
+{
+    std::vector<std::uint32_t> up(static_cast<std::size_t>(w));
+    std::vector<std::uint32_t> known(static_cast<std::size_t>(kBand) * w), out(static_cast<std::size_t>(kBand) * w);
+    const std::uint16_t* first = p.Row(y) + x;
+    for (int c = 0; c < w; ++c) up[static_cast<std::size_t>(c)] = Spread<Is565>(first[c]);
+    for (int r0 = 1; r0 <= h - 2; r0 += kBand) {
+        const int rows = std::min(kBand, h - 1 - r0);
+        for (int k = 0; k < rows; ++k) {
+            const std::uint16_t* row = p.Row(y + r0 + k) + x;
+            const std::uint16_t* down = row + p.pitch;
+            KnownSums<Is565>(known.data() + k * w, row, down, w - 2);
+            out[static_cast<std::size_t>(k) * w] = Spread<Is565>(row[0]);
+        }
+        // Row k works on column t - k at step t.
+        auto step = [&](int k, int c) {
+            std::uint32_t* o = out.data() + k * w;
+            const std::uint32_t above = k == 0 ? up[static_cast<std::size_t>(c)] : out[static_cast<std::size_t>(k - 1) * w + c];
+            o[c] = Settle<Fades>(o[c - 1] + known[static_cast<std::size_t>(k) * w + c] + above, fade);
+        };
+        const int last = w - 2;
+        for (int t = 1; t <= last + rows - 1; ++t) {
+            if (rows == kBand && t >= kBand && t <= last) {
+                step(0, t);
+                step(1, t - 1);
+                step(2, t - 2);
+                step(3, t - 3);
+                continue;
+            }
+            for (int k = 0; k < rows; ++k) {
+                const int c = t - k;
+                if (c >= 1 && c <= last) step(k, c);
+            }
+        }
+        for (int k = 0; k < rows; ++k) {
+            std::uint16_t* row = p.Row(y + r0 + k) + x;
+            UnspreadRow<Is565>(row, out.data() + k * w, last);
+        }
+        std::copy(out.begin() + (rows - 1) * w, out.begin() + rows * w, up.begin());
+    }
+}
+
 void Blur(const Plane& p, int x, int y, int w, int h, const PixelTerms& t, const bool fade[3])
 {
-    const Split s = SplitFor(t);
-    const Fade f{fade[0] ? 1u : 0u, fade[1] ? 1u : 0u, fade[2] ? 1u : 0u};
-    for (int r = 1; r <= h - 2; ++r) {
-        std::uint16_t* row = p.Row(y + r) + x;
-        const std::uint16_t* up = row - p.pitch;
-        const std::uint16_t* down = row + p.pitch;
-        std::uint16_t left = row[0];
-        for (int c = 1; c <= w - 2; ++c) {
-            left = Average(s, f, left, row[c + 1], up[c], down[c]);
-            row[c] = left;
-        }
+    const std::uint32_t mask = (fade[0] ? 1u : 0u) | (fade[1] ? 1u << 10 : 0u) | (fade[2] ? 1u << 20 : 0u);
+    const bool is565 = t.layout == PixelTerms::Layout::Rgb565;
+    if (is565) {
+        if (mask != 0) BlurBand<true, true>(p, x, y, w, h, mask);
+        else BlurBand<true, false>(p, x, y, w, h, mask);
+    } else {
+        if (mask != 0) BlurBand<false, true>(p, x, y, w, h, mask);
+        else BlurBand<false, false>(p, x, y, w, h, mask);
     }
 }
 
