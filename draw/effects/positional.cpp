@@ -266,6 +266,8 @@ int PutAlphaRamp(int x, int y, float opacityRed, float opacityGreen, float opaci
 {
     const float initial[3] = {1.0f - opacityRed, 1.0f - opacityGreen, 1.0f - opacityBlue};
     return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t))
+            return positional::AlphaRampFast(a, t, vertical != 0, start, interval, initial);
         Ramp(
             a, vertical != 0, start, interval, initial,
             [](float k) {
@@ -289,7 +291,9 @@ int PutFadeRamp(int x, int y, int levelRed, int levelGreen, int levelBlue, int v
                 int object, int left, int top, int right, int bottom)
 {
     const int initial[3] = {31 - ClampLevel(levelRed), 31 - ClampLevel(levelGreen), 31 - ClampLevel(levelBlue)};
-    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms&) {
+    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t))
+            return positional::FadeRampFast(a, t, vertical != 0, start, interval, initial);
         Ramp(
             a, vertical != 0, start, interval, initial, [](int k) { return k > 0 ? k - 1 : 0; },
             [](std::uint16_t s, std::uint16_t d, const int (&k)[3]) {

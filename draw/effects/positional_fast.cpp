@@ -35,6 +35,13 @@
 // within 4e-6 of the quotient, a quotient's fraction is 0 or at least 1/2025,
 // so the sum lands on the true integer part.
 //
+// The ramps. The number of steps taken by a position has a closed form, so
+// the weights of every column (or of the row) come from a short table of
+// the weights after n steps, built by applying the step n times as the plain
+// rule does. The alpha ramp's products and sums stay in double precision,
+// two pixels at a time; the fade ramp's cross-fade entries are read per
+// pixel with the components split arithmetically.
+//
 // LIMITATIONS: not reentrant (the scratch rows are kept between calls).
 
 #include "draw/effects/positional_fast.h"
@@ -332,6 +339,215 @@ void BlockBlurFast(const BlendArea& a, const PixelTerms& t, int n)
             // The last block's sums over and over (same arithmetic as BlockRow).
             if (is565) BlockRow<true>(d + c, s + c, ends + (own - 1), running.data() + (own - 1), 1, inverse);
             else BlockRow<false>(d + c, s + c, ends + (own - 1), running.data() + (own - 1), 1, inverse);
+        }
+    }
+}
+
+// * * * Ramps * * *
+
+namespace {
+
+// The steps a ramp has taken at a position (the position's own step included).
+struct RampSteps {
+    std::uint32_t start;
+    std::uint32_t interval;  // at least 1
+    std::uint32_t At(std::uint32_t pos) const { return pos <= start ? 0 : (pos - start) / interval; }
+};
+
+RampSteps StepsFor(int start, int interval)
+{
+    return {static_cast<std::uint32_t>(start) & 0xFFFFu, interval < 1 ? 1u : static_cast<std::uint32_t>(interval)};
+}
+
+// Weights after n steps for n in [0, count): step applied n times; once a
+// step no longer changes a weight (NaN included) it stays.
+template <class Weight, class Step>
+std::vector<Weight> StepTable(Weight initial, std::uint32_t count, Step step)
+{
+    std::vector<Weight> table;
+    table.reserve(std::min<std::uint32_t>(count, 4096));
+    Weight k = initial;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        table.push_back(k);
+        const Weight next = step(k);
+        const bool same = next == k || (next != next && k != k);
+        if (same) break;
+        k = next;
+    }
+    return table;
+}
+
+template <class Weight>
+Weight AfterSteps(const std::vector<Weight>& table, std::uint32_t n)
+{
+    return table[std::min<std::size_t>(n, table.size() - 1)];
+}
+
+float AlphaStep(float k)
+{
+    k -= 0.03125f;
+    return k < 0.0f ? 0.0f : k;
+}
+
+int FadeStep(int k) { return k > 0 ? k - 1 : 0; }
+
+}  // namespace
+
+void AlphaRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int start, int interval,
+                   const float initial[3])
+{
+    const RampSteps steps = StepsFor(start, interval);
+    const int w = a.width;
+    // The positions walked, and the largest step count among them.
+    const std::uint32_t lastPos = static_cast<std::uint32_t>(vertical ? a.row0 + a.height - 1 : a.column0 + w - 1);
+    std::vector<float> tables[3];
+    for (int ch = 0; ch < 3; ++ch) tables[ch] = StepTable<float>(initial[ch], steps.At(lastPos) + 1, AlphaStep);
+    // Per column (or for the current row): the source's weight and the destination's, as the rule's doubles.
+    static std::vector<double> weights;
+    weights.resize(static_cast<std::size_t>(6) * w);
+    auto fill = [&](int column, std::uint32_t n) {
+        for (int ch = 0; ch < 3; ++ch) {
+            const float k = AfterSteps(tables[ch], n);
+            const float weight = 1.0f - k;
+            weights[static_cast<std::size_t>(ch * 2) * w + column] = static_cast<double>(weight);
+            weights[static_cast<std::size_t>(ch * 2 + 1) * w + column] = static_cast<double>(k);
+        }
+    };
+    if (!vertical)
+        for (int c = 0; c < w; ++c) fill(c, steps.At(static_cast<std::uint32_t>(a.column0 + c)));
+    const int shift[3] = {static_cast<int>(t.shift[0]), static_cast<int>(t.shift[1]), static_cast<int>(t.shift[2])};
+    std::uint32_t filled = 0;
+    for (int r = 0; r < a.height; ++r) {
+        if (vertical) {
+            // The row's weights, for every column; they change only at a step.
+            const std::uint32_t n = steps.At(static_cast<std::uint32_t>(a.row0 + r));
+            if (r == 0 || n != filled)
+                for (int c = 0; c < w; ++c) fill(c, n);
+            filled = n;
+        }
+        const std::uint16_t* s = a.src + r * a.srcPitch;
+        std::uint16_t* d = a.dst + r * a.dstPitch;
+        int c = 0;
+#ifdef OV_POSITIONAL_SSE2
+        const __m128i zero = _mm_setzero_si128();
+        for (; c + 4 <= w; c += 4) {
+            const __m128i src = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + c)), zero);
+            const __m128i dst = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + c)), zero);
+            __m128i packed = zero;
+            for (int ch = 0; ch < 3; ++ch) {
+                const __m128i count = _mm_cvtsi32_si128(shift[ch]);
+                const __m128i max = _mm_set1_epi32(static_cast<int>(t.max[ch]));
+                const __m128i sc = _mm_and_si128(_mm_srl_epi32(src, count), max);
+                const __m128i dc = _mm_and_si128(_mm_srl_epi32(dst, count), max);
+                const double* sw = weights.data() + static_cast<std::size_t>(ch * 2) * w + c;
+                const double* dw = weights.data() + static_cast<std::size_t>(ch * 2 + 1) * w + c;
+                const __m128d top = _mm_set1_pd(static_cast<double>(t.max[ch]));
+                auto two = [&](__m128i s2, __m128i d2, const double* swp, const double* dwp) {
+                    const __m128d sum = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(s2), _mm_loadu_pd(swp)),
+                                                   _mm_mul_pd(_mm_cvtepi32_pd(d2), _mm_loadu_pd(dwp)));
+                    // Not above 0 (NaN included) gives 0, max or more gives max, else truncated.
+                    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(sum, _mm_setzero_pd()), top));
+                };
+                const __m128i low = two(sc, dc, sw, dw);
+                const __m128i high = two(_mm_shuffle_epi32(sc, _MM_SHUFFLE(1, 0, 3, 2)),
+                                         _mm_shuffle_epi32(dc, _MM_SHUFFLE(1, 0, 3, 2)), sw + 2, dw + 2);
+                const __m128i four = _mm_unpacklo_epi64(low, high);
+                packed = _mm_or_si128(packed, _mm_sll_epi32(four, count));
+            }
+            const __m128i v = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(packed, 16), 16), zero);
+            const __m128i clear = _mm_cmpeq_epi16(_mm_packs_epi32(src, zero), zero);  // transparent source
+            const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + c));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + c),
+                             _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, v)));
+        }
+#endif
+        for (; c < w; ++c) {
+            if (s[c] == 0) continue;
+            std::uint32_t out[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                const double sum = static_cast<double>(t.Channel(s[c], ch)) * weights[static_cast<std::size_t>(ch * 2) * w + c] +
+                                   static_cast<double>(t.Channel(d[c], ch)) * weights[static_cast<std::size_t>(ch * 2 + 1) * w + c];
+                out[ch] = detail::TruncateChannel(sum, t.max[ch]);
+            }
+            d[c] = t.PackChannels(out[0], out[1], out[2]);
+        }
+    }
+}
+
+void FadeRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int start, int interval,
+                  const int initial[3])
+{
+    // A cross-fade entry at level k is max(0, a - k) + max(0, b - (31 - k))
+    // at the channel's 5-bit position (the table's own formula), worked out
+    // here eight pixels at a time from each column's (or the row's) levels.
+    const Split split = SplitFor(t);
+    const RampSteps steps = StepsFor(start, interval);
+    const int w = a.width;
+    const std::uint32_t lastPos = static_cast<std::uint32_t>(vertical ? a.row0 + a.height - 1 : a.column0 + w - 1);
+    std::vector<int> tables[3];
+    for (int ch = 0; ch < 3; ++ch) tables[ch] = StepTable<int>(initial[ch], steps.At(lastPos) + 1, FadeStep);
+    static std::vector<std::uint16_t> levels;  // three planes: each column's level per channel
+    levels.resize(static_cast<std::size_t>(3) * w + 8);
+    auto fill = [&](int column, std::uint32_t n) {
+        for (int ch = 0; ch < 3; ++ch)
+            levels[static_cast<std::size_t>(ch) * w + column] = static_cast<std::uint16_t>(AfterSteps(tables[ch], n));
+    };
+    if (!vertical)
+        for (int c = 0; c < w; ++c) fill(c, steps.At(static_cast<std::uint32_t>(a.column0 + c)));
+    std::uint32_t filled = 0;
+    for (int r = 0; r < a.height; ++r) {
+        if (vertical) {
+            // The row's levels, for every column; they change only at a step.
+            const std::uint32_t n = steps.At(static_cast<std::uint32_t>(a.row0 + r));
+            if (r == 0 || n != filled)
+                for (int c = 0; c < w; ++c) fill(c, n);
+            filled = n;
+        }
+        const std::uint16_t* s = a.src + r * a.srcPitch;
+        std::uint16_t* d = a.dst + r * a.dstPitch;
+        const std::uint16_t* red = levels.data();
+        const std::uint16_t* green = red + w;
+        const std::uint16_t* blue = green + w;
+        int c = 0;
+#ifdef OV_POSITIONAL_SSE2
+        const bool is565 = split.is565;
+        const __m128i zero = _mm_setzero_si128(), five = _mm_set1_epi16(31);
+        auto parts = [&](__m128i p, __m128i& cr, __m128i& cg, __m128i& cb) {
+            if (is565) {
+                cr = _mm_srli_epi16(p, 11);
+                cg = _mm_and_si128(_mm_srli_epi16(p, 6), five);
+                cb = _mm_and_si128(p, five);
+            } else {
+                const __m128i low = _mm_cmpeq_epi16(_mm_srli_epi16(p, 15), zero);
+                cr = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 10), five), low);
+                cg = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 5), five), low);
+                cb = _mm_and_si128(_mm_and_si128(p, five), low);
+            }
+        };
+        auto mix = [&](__m128i sa, __m128i db, const std::uint16_t* level) {
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level));
+            return _mm_add_epi16(_mm_subs_epu16(sa, k), _mm_subs_epu16(db, _mm_sub_epi16(five, k)));
+        };
+        for (; c + 8 <= w; c += 8) {
+            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + c));
+            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
+            __m128i sr, sg, sb, dr, dg, db;
+            parts(sp, sr, sg, sb);
+            parts(dp, dr, dg, db);
+            const __m128i r5 = mix(sr, dr, red + c), g5 = mix(sg, dg, green + c), b5 = mix(sb, db, blue + c);
+            const __m128i v = is565 ? _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r5, 11), _mm_slli_epi16(g5, 6)), b5)
+                                    : _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r5, 10), _mm_slli_epi16(g5, 5)), b5);
+            const __m128i clear = _mm_cmpeq_epi16(sp, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), _mm_or_si128(_mm_and_si128(clear, dp), _mm_andnot_si128(clear, v)));
+        }
+#endif
+        for (; c < w; ++c) {
+            if (s[c] == 0) continue;
+            std::uint32_t sr, sg, sb, dr, dg, db;
+            split(s[c], sr, sg, sb);
+            split(d[c], dr, dg, db);
+            d[c] = static_cast<std::uint16_t>(CrossFadeTable[0][red[c]][sr][dr] | CrossFadeTable[1][green[c]][sg][dg] |
+                                              CrossFadeTable[2][blue[c]][sb][db]);
         }
     }
 }

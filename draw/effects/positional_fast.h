@@ -28,4 +28,15 @@ void GlowFast(const detail::BlendArea& a, const detail::BlendPlace& at, const de
 // block at its place (moved inside the area at the right and bottom edges).
 void BlockBlurFast(const detail::BlendArea& a, const detail::PixelTerms& t, int n);
 
+// The ramps' bodies: the weights (one per channel) start at initial and take
+// a step at every interval-th position past start (interval 1 or less: at
+// every one), positions counted along each row from the corner the clip
+// left, or down the rows when vertical is set. PutAlphaRamp's weight is the
+// destination's share (float, steps of 1/32 down to 0); PutFadeRamp's the
+// cross-fade level (steps of 1 down to 0).
+void AlphaRampFast(const detail::BlendArea& a, const detail::PixelTerms& t, bool vertical, int start, int interval,
+                   const float initial[3]);
+void FadeRampFast(const detail::BlendArea& a, const detail::PixelTerms& t, bool vertical, int start, int interval,
+                  const int initial[3]);
+
 }  // namespace ovDraw::positional

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +118,40 @@ TEST_P(PositionalFastTest, BlockBlurMatchesThePlainRule)
         const int size = Pick(0, 3) == 0 ? Pick(40, 50) : Pick(-1, 12);
         ExpectSame([&] { return ovDraw::PutBlur(p.x, p.y, size, p.o.number, p.left, p.top, p.right, p.bottom); },
                    "blur case " + std::to_string(i) + " size " + std::to_string(size));
+    }
+}
+
+TEST_P(PositionalFastTest, RampsMatchThePlainRule)
+{
+    auto opacity = [&] {
+        switch (Pick(0, 7)) {
+        case 0: return std::numeric_limits<float>::quiet_NaN();
+        case 1: return -3.0f;  // a weight above 1 that takes many steps to reach 0
+        case 2: return 1e30f;
+        default: return std::uniform_real_distribution<float>(-0.2f, 1.2f)(rng);
+        }
+    };
+    for (int i = 0; i < 160; ++i) {
+        const Placement p = RandomPlacement();
+        const int vertical = Pick(0, 1), interval = Pick(-2, 9);
+        const int start = Pick(0, 5) == 0 ? Pick(65500, 70000) : Pick(-5, 120);
+        if (i % 2 == 0) {
+            const float o[3] = {opacity(), opacity(), opacity()};
+            ExpectSame(
+                [&] {
+                    return ovDraw::PutAlphaRamp(p.x, p.y, o[0], o[1], o[2], vertical, start, interval, p.o.number,
+                                                p.left, p.top, p.right, p.bottom);
+                },
+                "alpha ramp case " + std::to_string(i));
+        } else {
+            const int level[3] = {Pick(-5, 40), Pick(0, 31), Pick(0, 31)};
+            ExpectSame(
+                [&] {
+                    return ovDraw::PutFadeRamp(p.x, p.y, level[0], level[1], level[2], vertical, start, interval,
+                                               p.o.number, p.left, p.top, p.right, p.bottom);
+                },
+                "fade ramp case " + std::to_string(i));
+        }
     }
 }
 
