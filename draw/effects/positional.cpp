@@ -307,6 +307,7 @@ int PutFadeRamp(int x, int y, int levelRed, int levelGreen, int levelBlue, int v
 int PutSmooth(int x, int y, int object, int left, int top, int right, int bottom)
 {
     return Frame(x, y, object, left, top, right, bottom, [](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t)) return positional::SmoothFast(a, t);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             std::uint16_t* d = a.dst + r * a.dstPitch;

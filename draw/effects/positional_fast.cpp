@@ -42,6 +42,12 @@
 // two pixels at a time; the fade ramp's cross-fade entries are read per
 // pixel with the components split arithmetically.
 //
+// The smoothing reads a destination neighbour only where the source is
+// transparent, and those destination pixels are never written by the call,
+// so every pixel is independent of the others: eight at a time, the
+// division by the count (2..5) a 16-bit product with its rounded-up
+// reciprocal, exact for sums up to 155.
+//
 // LIMITATIONS: not reentrant (the scratch rows are kept between calls).
 
 #include "draw/effects/positional_fast.h"
@@ -549,6 +555,105 @@ void FadeRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int st
             d[c] = static_cast<std::uint16_t>(CrossFadeTable[0][red[c]][sr][dr] | CrossFadeTable[1][green[c]][sg][dg] |
                                               CrossFadeTable[2][blue[c]][sb][db]);
         }
+    }
+}
+
+void SmoothFast(const BlendArea& a, const PixelTerms& t)
+{
+    const Split split = SplitFor(t);
+    const int w = a.width, h = a.height;
+    // One pixel by the plain rule.
+    auto one = [&](int r, int c) {
+        const std::uint16_t* s = a.src + r * a.srcPitch;
+        std::uint16_t* d = a.dst + r * a.dstPitch;
+        if (s[c] == 0) return;
+        std::uint32_t sum[3];
+        split(s[c], sum[0], sum[1], sum[2]);
+        std::uint32_t count = 1;
+        auto take = [&](bool inside, std::ptrdiff_t srcOffset, std::ptrdiff_t dstOffset) {
+            if (!inside || s[c + srcOffset] != 0) return;
+            std::uint32_t cr, cg, cb;
+            split(d[c + dstOffset], cr, cg, cb);
+            sum[0] += cr;
+            sum[1] += cg;
+            sum[2] += cb;
+            ++count;
+        };
+        take(c > 0, -1, -1);
+        take(c < w - 1, 1, 1);
+        take(r > 0, -a.srcPitch, -a.dstPitch);
+        take(r < h - 1, a.srcPitch, a.dstPitch);
+        d[c] = count == 1 ? s[c] : split.Pack(sum[0] / count, sum[1] / count, sum[2] / count);
+    };
+    for (int r = 0; r < h; ++r) {
+        int c = 0;
+#ifdef OV_POSITIONAL_SSE2
+        if (w >= 3) {
+            one(r, 0);
+            c = 1;
+            const std::uint16_t* s = a.src + r * a.srcPitch;
+            std::uint16_t* d = a.dst + r * a.dstPitch;
+            const bool hasUp = r > 0, hasDown = r < h - 1;
+            const bool is565 = split.is565;
+            const __m128i zero = _mm_setzero_si128(), five = _mm_set1_epi16(31);
+            auto load = [](const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+            auto parts = [&](__m128i p, __m128i& cr, __m128i& cg, __m128i& cb) {
+                if (is565) {
+                    cr = _mm_srli_epi16(p, 11);
+                    cg = _mm_and_si128(_mm_srli_epi16(p, 6), five);
+                    cb = _mm_and_si128(p, five);
+                } else {
+                    const __m128i low = _mm_cmpeq_epi16(_mm_srli_epi16(p, 15), zero);
+                    cr = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 10), five), low);
+                    cg = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(p, 5), five), low);
+                    cb = _mm_and_si128(_mm_and_si128(p, five), low);
+                }
+            };
+            // The destination left of each group comes from the group before
+            // as it was loaded (reading it back just after the store would
+            // stall); it is only used where the source there is transparent,
+            // which the store left as it was.
+            __m128i before = _mm_insert_epi16(zero, d[0], 7);
+            for (; c + 8 <= w - 1; c += 8) {
+                const __m128i sp = load(s + c), dp = load(d + c);
+                const __m128i leftOf = _mm_or_si128(_mm_slli_si128(dp, 2), _mm_srli_si128(before, 14));
+                before = dp;
+                __m128i sr, sg, sb;
+                parts(sp, sr, sg, sb);
+                __m128i count = _mm_set1_epi16(1);
+                auto take = [&](bool inside, const std::uint16_t* sn, __m128i dn) {
+                    if (!inside) return;
+                    const __m128i open = _mm_cmpeq_epi16(load(sn), zero);  // transparent source there
+                    __m128i cr, cg, cb;
+                    parts(dn, cr, cg, cb);
+                    sr = _mm_add_epi16(sr, _mm_and_si128(open, cr));
+                    sg = _mm_add_epi16(sg, _mm_and_si128(open, cg));
+                    sb = _mm_add_epi16(sb, _mm_and_si128(open, cb));
+                    count = _mm_sub_epi16(count, open);
+                };
+                take(true, s + c - 1, leftOf);
+                take(true, s + c + 1, load(d + c + 1));
+                if (hasUp) take(true, s + c - a.srcPitch, load(d + c - a.dstPitch));
+                if (hasDown) take(true, s + c + a.srcPitch, load(d + c + a.dstPitch));
+                // sum / count as (sum * ceil(65536 / count)) >> 16, count 2..5.
+                auto is = [&](int n) { return _mm_cmpeq_epi16(count, _mm_set1_epi16(static_cast<short>(n))); };
+                const __m128i inverse = _mm_or_si128(
+                    _mm_or_si128(_mm_and_si128(is(2), _mm_set1_epi16(static_cast<short>(32768))),
+                                 _mm_and_si128(is(3), _mm_set1_epi16(21846))),
+                    _mm_or_si128(_mm_and_si128(is(4), _mm_set1_epi16(16384)), _mm_and_si128(is(5), _mm_set1_epi16(13108))));
+                const __m128i qr = _mm_mulhi_epu16(sr, inverse), qg = _mm_mulhi_epu16(sg, inverse),
+                              qb = _mm_mulhi_epu16(sb, inverse);
+                const __m128i mixed = is565 ? _mm_or_si128(_mm_or_si128(_mm_slli_epi16(qr, 11), _mm_slli_epi16(qg, 6)), qb)
+                                            : _mm_or_si128(_mm_or_si128(_mm_slli_epi16(qr, 10), _mm_slli_epi16(qg, 5)), qb);
+                const __m128i alone = is(1);
+                const __m128i drawn = _mm_or_si128(_mm_and_si128(alone, sp), _mm_andnot_si128(alone, mixed));
+                const __m128i clear = _mm_cmpeq_epi16(sp, zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c),
+                                 _mm_or_si128(_mm_and_si128(clear, dp), _mm_andnot_si128(clear, drawn)));
+            }
+        }
+#endif
+        for (; c < w; ++c) one(r, c);
     }
 }
 

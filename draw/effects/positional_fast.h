@@ -39,4 +39,8 @@ void AlphaRampFast(const detail::BlendArea& a, const detail::PixelTerms& t, bool
 void FadeRampFast(const detail::BlendArea& a, const detail::PixelTerms& t, bool vertical, int start, int interval,
                   const int initial[3]);
 
+// PutSmooth's body: each opaque source pixel averaged with the destination
+// pixels beside, above and below it where the source there is transparent.
+void SmoothFast(const detail::BlendArea& a, const detail::PixelTerms& t);
+
 }  // namespace ovDraw::positional

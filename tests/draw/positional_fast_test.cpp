@@ -155,6 +155,15 @@ TEST_P(PositionalFastTest, RampsMatchThePlainRule)
     }
 }
 
+TEST_P(PositionalFastTest, SmoothMatchesThePlainRule)
+{
+    for (int i = 0; i < 100; ++i) {
+        const Placement p = RandomPlacement();
+        ExpectSame([&] { return ovDraw::PutSmooth(p.x, p.y, p.o.number, p.left, p.top, p.right, p.bottom); },
+                   "smooth case " + std::to_string(i));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, PositionalFastTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555),
                          ovtest::LayoutName);
 
