@@ -235,6 +235,7 @@ int SmearOut(bool down, int x, int y, int p, int object, int left, int top, int 
     if (down) bottom = walkedEnd;
     else right = walkedEnd;
     return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace& place, const PixelTerms&) {
+        if (UseFast()) return positional::SmearOutFast(a, place, down, reach);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             std::uint16_t* d = a.dst + r * a.dstPitch;
@@ -344,7 +345,8 @@ int PutDisplace(int x, int y, float strength, int object, int left, int top, int
 {
     const double drop = 31.0 - static_cast<double>(strength) * static_cast<double>(31.0f);
     const int lift = static_cast<int>(TruncateChannel(drop, 31));
-    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms&) {
+    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t)) return positional::DisplaceFast(a, t, lift);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             std::uint16_t* d = a.dst + r * a.dstPitch;
@@ -367,6 +369,7 @@ int PutSmear(int x, int y, int mode, int position, int object, int left, int top
         // inside the object so that it is always a readable pixel.
         const int pc = std::clamp(p - a.column0, -at.srcX, at.srcWidth - 1 - at.srcX);
         const int pr = std::clamp(p - a.row0, -at.srcY, at.srcHeight - 1 - at.srcY);
+        if (UseFast() && (mode == 1 || mode == 3)) return positional::SmearInFast(a, at, mode, pc, pr);
         if (mode == 1) {
             for (int r = 0; r < a.height; ++r) {
                 const std::uint16_t* s = a.src + r * a.srcPitch;

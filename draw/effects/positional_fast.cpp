@@ -52,6 +52,7 @@
 
 #include "draw/effects/positional_fast.h"
 
+#include "draw/effects/kernels.h"
 #include "draw/effects/positional.h"
 
 #include <algorithm>
@@ -654,6 +655,71 @@ void SmoothFast(const BlendArea& a, const PixelTerms& t)
         }
 #endif
         for (; c < w; ++c) one(r, c);
+    }
+}
+
+void DisplaceFast(const BlendArea& a, const PixelTerms& t, int lift)
+{
+    const bool is565 = t.layout == PixelTerms::Layout::Rgb565;
+    for (int r = 0; r < a.height; ++r) {
+        const std::uint16_t* s = a.src + r * a.srcPitch;
+        std::uint16_t* d = a.dst + r * a.dstPitch;
+        const int rowsBelow = a.height - r;
+        for (int c = 0; c < a.width; ++c) {
+            const std::uint32_t p = s[c];
+            // The 5-bit red: 0 for a 5-5-5 pixel with the unused top bit set.
+            const int red = is565 ? static_cast<int>(p >> 11) : static_cast<int>((p >> 10) & 31 & ((p >> 15) - 1));
+            // Without branches (the reds are as random as the picture): o in
+            // 1 .. rowsBelow - 1 or else 0, and the pixel kept where transparent.
+            const int o = red - lift;
+            const int inside = static_cast<std::uint32_t>(o - 1) < static_cast<std::uint32_t>(rowsBelow - 1) ? 1 : 0;
+            const std::uint32_t v = d[c + static_cast<std::ptrdiff_t>(o & -inside) * a.dstPitch];
+            const std::uint32_t drawn = 0u - (p != 0 ? 1u : 0u);
+            d[c] = static_cast<std::uint16_t>((v & drawn) | (d[c] & ~drawn));
+        }
+    }
+}
+
+void SmearInFast(const BlendArea& a, const BlendPlace& at, int mode, int pc, int pr)
+{
+    if (mode == 1) {
+        for (int r = 0; r < a.height; ++r) {
+            const std::uint16_t* s = a.src + r * a.srcPitch;
+            std::uint16_t* d = a.dst + r * a.dstPitch;
+            const std::uint16_t held = s[pc];
+            const int repeated = std::min(pc + 1, a.width);  // columns 0 .. pc take the held pixel
+            if (repeated > 0 && held != 0) kernels::FillRow16(d, repeated, held);
+            const int from = std::max(0, pc + 1);
+            if (from < a.width) kernels::CopyKeyRow16(d + from, s + from, a.width - from, 0);
+            kernels::FillRow16(d - at.dstX, at.dstX, held);  // screen columns 0 .. x - 1 of this row
+        }
+    } else {
+        const std::uint16_t* held = a.src + pr * a.srcPitch;
+        for (int r = 0; r < at.dstY; ++r) kernels::CopyRow16(at.dstBase + r * a.dstPitch + at.dstX, held, a.width);
+        for (int r = 0; r < a.height; ++r) {
+            const std::uint16_t* s = r <= pr ? held : a.src + r * a.srcPitch;
+            kernels::CopyKeyRow16(a.dst + r * a.dstPitch, s, a.width, 0);
+        }
+    }
+}
+
+void SmearOutFast(const BlendArea& a, const BlendPlace& at, bool down, long long reach)
+{
+    for (int r = 0; r < a.height; ++r) kernels::CopyKeyRow16(a.dst + r * a.dstPitch, a.src + r * a.srcPitch, a.width, 0);
+    if (down) {
+        const std::uint16_t* held = a.src + (a.height - 1) * a.srcPitch;
+        const long long stop = std::min<long long>(reach, at.dstHeight);
+        for (long long row = at.dstY + a.height; row < stop; ++row)
+            kernels::CopyKeyRow16(at.dstBase + row * a.dstPitch + at.dstX, held, a.width, 0);
+    } else {
+        const long long stop = std::min<long long>(reach, at.dstWidth);
+        const long long from = at.dstX + a.width;
+        if (stop <= from) return;
+        for (int r = 0; r < a.height; ++r) {
+            const std::uint16_t held = a.src[r * a.srcPitch + a.width - 1];
+            if (held == 0) continue;
+            kernels::FillRow16(at.dstBase + (at.dstY + r) * a.dstPitch + from, static_cast<int>(stop - from), held);
+        }
     }
 }
 

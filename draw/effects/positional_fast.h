@@ -43,4 +43,17 @@ void FadeRampFast(const detail::BlendArea& a, const detail::PixelTerms& t, bool 
 // pixels beside, above and below it where the source there is transparent.
 void SmoothFast(const detail::BlendArea& a, const detail::PixelTerms& t);
 
+// PutDisplace's body: each opaque source pixel's destination takes the
+// destination pixel o rows below, o its 5-bit red less lift (0 when below 1
+// or past the area's last row).
+void DisplaceFast(const detail::BlendArea& a, const detail::PixelTerms& t, int lift);
+
+// PutSmear's rows, modes 1 and 3: the source column (row) pc (pr), in the
+// walked area's coordinates and kept inside the object, repeats from the
+// area's start up to it, and out to the screen's left (top) edge.
+void SmearInFast(const detail::BlendArea& a, const detail::BlendPlace& at, int mode, int pc, int pr);
+// PutSmear's rows, modes 0 and 2: the area keyed, then its last column
+// (down: row) repeated out to reach (a screen column or row, exclusive).
+void SmearOutFast(const detail::BlendArea& a, const detail::BlendPlace& at, bool down, long long reach);
+
 }  // namespace ovDraw::positional

@@ -164,6 +164,26 @@ TEST_P(PositionalFastTest, SmoothMatchesThePlainRule)
     }
 }
 
+TEST_P(PositionalFastTest, DisplaceAndSmearMatchThePlainRules)
+{
+    for (int i = 0; i < 160; ++i) {
+        const Placement p = RandomPlacement();
+        if (i % 2 == 0) {
+            const float strength = std::uniform_real_distribution<float>(-0.5f, 1.5f)(rng);
+            ExpectSame(
+                [&] { return ovDraw::PutDisplace(p.x, p.y, strength, p.o.number, p.left, p.top, p.right, p.bottom); },
+                "displace case " + std::to_string(i));
+        } else {
+            const int mode = Pick(0, 4), position = Pick(0, 4) == 0 ? Pick(65530, 70000) : Pick(-3, 100);
+            ExpectSame(
+                [&] {
+                    return ovDraw::PutSmear(p.x, p.y, mode, position, p.o.number, p.left, p.top, p.right, p.bottom);
+                },
+                "smear case " + std::to_string(i) + " mode " + std::to_string(mode));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, PositionalFastTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555),
                          ovtest::LayoutName);
 
