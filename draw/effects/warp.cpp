@@ -139,6 +139,11 @@ int PutWarp(int x, int y, int uOffset, int vOffset, int object)
     const std::int64_t i1 = std::min<std::int64_t>(WarpMapHeight, static_cast<std::int64_t>(at.dstHeight) - y);
     const bool fast = UseFast();
     const std::int64_t uo = Wrap(uOffset, tw), vo = Wrap(vOffset, th);
+    if (fast && tw <= at.srcWidth && th <= at.srcHeight) {
+        WarpRowsFast(at.dstBase, dstPitch, at.srcBase, srcPitch, x, y, i0, i1, j0, j1, static_cast<int>(uo),
+                     static_cast<int>(vo));
+        return 1;
+    }
     for (std::int64_t i = i0; i < i1; ++i) {
         const WarpEntry* row = WarpMap + i * WarpMapWidth;
         std::uint16_t* d = at.dstBase + (y + i) * dstPitch + x;

@@ -3,6 +3,7 @@
 // engine-wide warp map.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ovDraw::warp {
@@ -14,6 +15,14 @@ bool UseFast();
 void UseReference(bool on);
 
 inline constexpr int MAP_ENTRIES = 640 * 480;
+
+// PutWarp's fast rows i0..i1-1, columns j0..j1-1 of the map, drawn at (x, y)
+// of the back buffer from the object's pixels; uo, vo the offsets already
+// wrapped into the texture. Only for a texture inside the object (every
+// wrapped coordinate a pixel of it).
+void WarpRowsFast(std::uint16_t* dstBase, std::ptrdiff_t dstPitch, const std::uint16_t* srcBase,
+                  std::ptrdiff_t srcPitch, std::int64_t x, std::int64_t y, std::int64_t i0, std::int64_t i1,
+                  std::int64_t j0, std::int64_t j1, int uo, int vo);
 
 struct WarpEntry {
     std::int16_t u, v;

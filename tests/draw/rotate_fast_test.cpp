@@ -3,8 +3,9 @@
 // quotients leave int's range) to large, odd rectangles partly off the back
 // buffer, rectangles so wide that their rotated coordinates need 64 bits,
 // source rectangles reaching past the object, and random clip rectangles, at
-// 5-6-5 and 5-5-5. Each case is drawn twice from the same back buffer and
-// must give the same pixels and result.
+// 5-6-5 and 5-5-5; and the warp's fast rows against the plain ones on random
+// maps, textures, offsets and positions. Each case is drawn twice from the
+// same back buffer and must give the same pixels and result.
 
 #include "tests/draw/blend_fixture.h"
 
@@ -94,6 +95,22 @@ TEST_P(RotateFastTest, EveryKindMatchesThePlainWalk)
             },
             "case " + std::to_string(i) + " kind " + std::to_string(kind) + " angle " + std::to_string(angle) +
                 " zoom " + std::to_string(zoom));
+    }
+}
+
+TEST_P(RotateFastTest, WarpMatchesThePlainRows)
+{
+    // Objects larger than, equal to and smaller than the textures.
+    const int objects[3] = {MakeObject(97, 83, [&](int, int) { return static_cast<std::uint16_t>(rng()); }),
+                            MakeObject(40, 33, [&](int, int) { return static_cast<std::uint16_t>(rng()); }),
+                            MakeObject(13, 90, [&](int, int) { return static_cast<std::uint16_t>(rng()); })};
+    for (int i = 0; i < 60; ++i) {
+        const int tw = Pick(0, 2) == 0 ? 40 : Pick(1, 97), th = Pick(0, 2) == 0 ? 33 : Pick(1, 83);
+        ovDraw::MakeWarpMap(tw, th, Pick(1, 250), Pick(1, 400), Pick(0, 3) == 0 ? -1 : Pick(-20, 200), -1,
+                            Pick(-1, 12), Pick(0, 4), Pick(0, 6), Pick(0, 5));
+        const int object = objects[i % 3], x = Pick(-120, 170), y = Pick(-200, 350);
+        const int uo = Pick(0, 3) == 0 ? Pick(-2000000000, 2000000000) : Pick(-300, 300), vo = Pick(-300, 300);
+        ExpectSame([&] { return ovDraw::PutWarp(x, y, uo, vo, object); }, "warp case " + std::to_string(i));
     }
 }
 
