@@ -3,6 +3,8 @@
 // engine-wide warp map.
 #pragma once
 
+#include "draw/effects/blend_frame.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +29,12 @@ void WarpRowsFast(std::uint16_t* dstBase, std::ptrdiff_t dstPitch, const std::ui
 struct WarpEntry {
     std::int16_t u, v;
 };
+
+// PutRipple's fast walk over the frame's area (same points, same pixels as
+// the plain walk in warp.cpp), points kept inside the clip bounds given.
+void RippleFast(const detail::BlendArea& a, const detail::BlendPlace& at, std::int64_t clipLeft,
+                std::int64_t clipTop, std::int64_t clipRight, std::int64_t clipBottom, int amplitude, int frequency,
+                int step, float scale, float shear, double spanX, double spanY);
 
 // The warp map and the sizes it was built for (all 0 until the first build).
 extern WarpEntry WarpMap[MAP_ENTRIES];

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -111,6 +112,38 @@ TEST_P(RotateFastTest, WarpMatchesThePlainRows)
         const int object = objects[i % 3], x = Pick(-120, 170), y = Pick(-200, 350);
         const int uo = Pick(0, 3) == 0 ? Pick(-2000000000, 2000000000) : Pick(-300, 300), vo = Pick(-300, 300);
         ExpectSame([&] { return ovDraw::PutWarp(x, y, uo, vo, object); }, "warp case " + std::to_string(i));
+    }
+}
+
+TEST_P(RotateFastTest, RippleMatchesThePlainWalk)
+{
+    const int object = MakeObject(97, 83, [&](int, int) { return static_cast<std::uint16_t>(rng()); });
+    auto pickScale = [&] {
+        switch (Pick(0, 6)) {
+        case 0: return std::numeric_limits<float>::quiet_NaN();
+        case 1: return -1.5f;
+        case 2: return 1e10f;
+        default: return std::uniform_real_distribution<float>(0.3f, 2.5f)(rng);
+        }
+    };
+    for (int i = 0; i < 120; ++i) {
+        // Amplitudes and frequencies up to far beyond a picture's (the approximate
+        // cosine gives up past 10^6), steps of 1 to 4.
+        const int amplitude = Pick(0, 5) == 0 ? Pick(-2000000000, 2000000000) : Pick(-40, 40);
+        const int frequency = Pick(0, 5) == 0 ? Pick(-2000000000, 2000000000) : Pick(-30, 30);
+        const int step = Pick(0, 4) == 0 ? Pick(-1, 4) : 1;
+        const float scale = pickScale(), shear = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
+        const int x = Pick(-60, 150), y = Pick(-60, 330), left = Pick(-3, 30), top = Pick(-3, 30);
+        const int right = Pick(left, 100), bottom = Pick(top, 86);
+        if (Pick(0, 2) == 0) ovDraw::SetClip(0, 0, 180, 360);
+        else ovDraw::SetClip(Pick(-5, 100), Pick(-5, 200), Pick(60, 190), Pick(150, 370));
+        ExpectSame(
+            [&] {
+                return ovDraw::PutRipple(x, y, amplitude, frequency, step, scale, shear, object, left, top, right,
+                                         bottom);
+            },
+            "ripple case " + std::to_string(i) + " amplitude " + std::to_string(amplitude) + " frequency " +
+                std::to_string(frequency));
     }
 }
 
