@@ -3,9 +3,12 @@
 #
 #   tools/setup.sh play   install what is missing, build, run the toy (build/fuurin)
 #   tools/setup.sh test   install what is missing, check that docs/API.md is what
-#                         tools/gen_api.py makes of the headers, build, run every
-#                         test: the headless suite (with the install test and
-#                         the examples' tests), the window tests under xvfb-run,
+#                         tools/gen_api.py makes of the headers, build, check
+#                         that the effects gallery (docs/EFFECTS.md,
+#                         docs/effects/) is what build/effects_gallery draws, run
+#                         every test: the headless suite (with the install test
+#                         and the examples' tests), the Debian packages' test
+#                         (label package), the window tests under xvfb-run,
 #                         the headless suite again on the plain per-pixel
 #                         reference kernels (build-ref/, the tests only), then
 #                         once more with AddressSanitizer and
@@ -23,7 +26,7 @@ jobs="${OV_JOBS:-2}"
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-dev
           libfontconfig-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpixman-1-dev libsdl2-gfx-dev
           libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-mincho fonts-ipafont-gothic)
-if [ "$mode" = test ]; then packages+=(xvfb xauth python3 clang-14 libclang-rt-14-dev llvm-14); fi
+if [ "$mode" = test ]; then packages+=(xvfb xauth python3 clang-14 libclang-rt-14-dev llvm-14 dpkg-dev desktop-file-utils); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -53,7 +56,9 @@ test)
     python3 tools/gen_api.py --check
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON
     cmake --build build -j "$jobs"
+    build/effects_gallery --check docs/effects/
     ctest --test-dir build -L headless -j "$jobs" --output-on-failure
+    ctest --test-dir build -L package --output-on-failure
     xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build -L sdl --output-on-failure
     cmake -S . -B build-ref -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOV_WERROR=ON -DOV_FORCE_REFERENCE=ON \
         -DOV_BUILD_BENCHMARKS=OFF

@@ -10,19 +10,29 @@ namespace ovDraw::detail {
 // Clips a copy of the source rectangle (left, top, right, bottom) to (x, y)
 // against Clip, moving the source edges the clip cuts off. False when nothing
 // is left to draw (an empty remainder included).
+// Worked in 64 bits: what is left to draw lies inside the given rectangles,
+// so it fits back into the integers.
 inline bool ClipCopy(int& x, int& y, int& left, int& top, int& right, int& bottom)
 {
-    if (x + (right - left) > Clip.right) right = left + Clip.right - x;
-    if (y + (bottom - top) > Clip.bottom) bottom = top + Clip.bottom - y;
-    if (x < Clip.left) {
-        left += Clip.left - x;
-        x = Clip.left;
+    long long cx = x, cy = y, l = left, t = top, r = right, b = bottom;
+    if (cx + (r - l) > Clip.right) r = l + Clip.right - cx;
+    if (cy + (b - t) > Clip.bottom) b = t + Clip.bottom - cy;
+    if (cx < Clip.left) {
+        l += Clip.left - cx;
+        cx = Clip.left;
     }
-    if (y < Clip.top) {
-        top += Clip.top - y;
-        y = Clip.top;
+    if (cy < Clip.top) {
+        t += Clip.top - cy;
+        cy = Clip.top;
     }
-    return right > left && bottom > top;
+    if (r <= l || b <= t) return false;
+    x = static_cast<int>(cx);
+    y = static_cast<int>(cy);
+    left = static_cast<int>(l);
+    top = static_cast<int>(t);
+    right = static_cast<int>(r);
+    bottom = static_cast<int>(b);
+    return true;
 }
 
 // * * * Animation state of the line effects (engine-wide, start 0; advanced once per call) * * *

@@ -17,12 +17,18 @@
 // past the text; a character that does not fit on an empty line ends the
 // layout at once (every further line would give it back again, empty); a
 // glyph that alone fills the font buffer is kept, clipped, instead of being
-// given back for ever; a segment is reduced from at most the buffer's width;
+// given back for ever; a segment is reduced from at most the buffer's width,
+// and a character that hangs across the buffer's end is reduced as a
+// segment of its own, drawn again at the buffer's start, so it is never cut;
 // ReduceLine clips its source to the buffer's lock size and its destination
 // to the surfaces, and takes the pixel layout from the lock's bit count
 // (16, 24, 32; anything else returns 0); the wrap and stop limits are never
-// changed by the box growing; pen positions are worked in 64 bits; a call
-// restores the open text's colours and background mode along with its font.
+// changed by the box growing; pen positions are worked in 64 bits, and a
+// character drawn too far from any surface for the text calls' integers is
+// skipped; near-black colours are raised in copies (the open text keeps the
+// caller's); a call restores the open text's colours and background mode
+// along with its font. The line-start table holds "）" (a closing bracket),
+// not "（".
 // Between segments only the buffer's rows a segment can have drawn in are
 // cleared (the whole buffer is cleared when the call starts). 16-bit pixels
 // are reduced with vector kernels (AVX2 where the processor has it).
@@ -61,7 +67,7 @@ constexpr const char* kLineStartProhibited[] = {
     "\x81" "d",  // ‥
     "\x81" "h",  // ”
     "\x81" "f",  // ’
-    "\x81" "i",  // （
+    "\x81" "j",  // ）
     "\x81" "v",  // 」
     ",",
     ".",
@@ -86,17 +92,12 @@ int Clamp32(long long v)
 }
 
 // A colour whose red, green and blue are all below 16 would come out as the
-// colour key black on a 5-bit channel: raise it to (16, 16, 16).
+// colour key black on a 5-bit channel: raise it to (16, 16, 16). The layout
+// draws with raised copies; the open text keeps the caller's colours.
 COLORREF Raised(COLORREF c)
 {
     if (GetRValue(c) < 16 && GetGValue(c) < 16 && GetBValue(c) < 16) return RGB(16, 16, 16);
     return c;
-}
-
-void RaiseNearBlack()
-{
-    TextState.textColor = Raised(TextState.textColor);
-    TextState.backColor = Raised(TextState.backColor);
 }
 
 // Where text was open when a layout call began, so the call can leave it so.
@@ -141,29 +142,44 @@ HDC OpenForLayout(IDirectDrawSurface* surface, int height)
 struct Style {
     bool shadow, widen, heighten;
     int spacing;
+    COLORREF ink, shade;  // the text and shadow colours, near-black raised
     explicit Style(int flags)
         : shadow((flags & TEXT_SHADOW) != 0), widen((flags & TEXT_WIDEN) != 0),
-          heighten((flags & TEXT_HEIGHTEN) != 0), spacing(flags & TEXT_SPACING_MASK)
+          heighten((flags & TEXT_HEIGHTEN) != 0), spacing(flags & TEXT_SPACING_MASK),
+          ink(Raised(TextState.textColor)), shade(Raised(TextState.backColor))
     {
     }
 };
 
+// Draws far beyond any surface are skipped: their coordinates would not
+// fit the text calls' integers, and nothing of them could show. (Any bound
+// far beyond a surface and far inside the integers does: its exact value,
+// and whether it counts as near or far, cannot change a pixel.)
+constexpr long long kFarAway = 1LL << 28;
+
+void TextAt(HDC dc, long long x, long long y, const char* s, int length)
+{
+    if (x < -kFarAway || x > kFarAway || y < -kFarAway || y > kFarAway) return;
+    TextOutA(dc, static_cast<int>(x), static_cast<int>(y), s, length);
+}
+
 // One character at (gx, gy): the shadow at (gx + a, gy + b) in the
 // background colour, then the character, widened and heightened by a unit.
-void DrawCharacter(HDC dc, int gx, int gy, const unsigned char* p, int length, const Style& style, int a, int b)
+void DrawCharacter(HDC dc, long long gx, long long gy, const unsigned char* p, int length, const Style& style, int a,
+                   int b)
 {
     const char* s = reinterpret_cast<const char*>(p);
     if (style.shadow) {
-        SetTextColor(dc, TextState.backColor);
-        TextOutA(dc, gx + a, gy + b, s, length);
+        SetTextColor(dc, style.shade);
+        TextAt(dc, gx + a, gy + b, s, length);
     }
-    SetTextColor(dc, TextState.textColor);
-    TextOutA(dc, gx, gy, s, length);
+    SetTextColor(dc, style.ink);
+    TextAt(dc, gx, gy, s, length);
     if (style.widen) {
-        TextOutA(dc, gx + 1, gy, s, length);
-        if (style.heighten) TextOutA(dc, gx + 1, gy + 1, s, length);
+        TextAt(dc, gx + 1, gy, s, length);
+        if (style.heighten) TextAt(dc, gx + 1, gy + 1, s, length);
     }
-    if (style.heighten) TextOutA(dc, gx, gy + 1, s, length);
+    if (style.heighten) TextAt(dc, gx, gy + 1, s, length);
 }
 
 // Records a character's box; false when the table is full (the character is
@@ -223,7 +239,6 @@ void FlowText(int x, int y, int right, int bottom, const char* text, int flags)
 
     long long penX = x, penY = y;
     long long lineHeight = static_cast<long long>(place.height) + style.spacing;
-    RaiseNearBlack();
     StartBoxes(x, y);
     const int shadowX = style.widen ? 2 : 1, shadowY = style.heighten ? 2 : 1;
 
@@ -252,7 +267,7 @@ void FlowText(int x, int y, int right, int bottom, const char* text, int flags)
             bool consumed = newline;
             if (!newline && LineStartProhibited(p, length)) {
                 // It hangs past the limit rather than begin the next line.
-                DrawCharacter(dc, Clamp32(left), Clamp32(penY), p, length, style, shadowX, shadowY);
+                DrawCharacter(dc, left, penY, p, length, style, shadowX, shadowY);
                 ExtendBox(left + w, penY + h);
                 consumed = true;
             }
@@ -264,7 +279,7 @@ void FlowText(int x, int y, int right, int bottom, const char* text, int flags)
             if (penY + lineHeight >= bottom) break;
             continue;
         }
-        DrawCharacter(dc, Clamp32(left), Clamp32(penY), p, length, style, shadowX, shadowY);
+        DrawCharacter(dc, left, penY, p, length, style, shadowX, shadowY);
         ExtendBox(left + w, penY + h);
         p += length;
     }
@@ -351,7 +366,6 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
     const long long baseHeight = static_cast<long long>(place.height) + style.spacing;
     s.H2 = baseHeight;
     OpenForLayout(s.buffer, s.height);
-    RaiseNearBlack();
     StartBoxes(x, y);
     const int shadowX = style.widen ? 3 : 2, shadowY = style.heighten ? 3 : 2;
 
@@ -360,16 +374,19 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
     while (*p) {
         const int length = CharacterLength(p);
         const bool newline = length == 1 && *p == '\n';
-        HDC dc = TextState.dc;
         long long W = 0, H = 0;
-        if (!newline && dc) {
-            DrawCharacter(dc, Clamp32(s.L), 0, p, length, style, shadowX, shadowY);
+        // Draws the character into the buffer at `at` and measures it.
+        const auto drawAt = [&](long long at) {
+            HDC dc = TextState.dc;
+            if (newline || !dc) return;
+            DrawCharacter(dc, at, 0, p, length, style, shadowX, shadowY);
             SIZE size{};
             GetTextExtentPoint32A(dc, reinterpret_cast<const char*>(p), length, &size);
             W = size.cx;
             H = size.cy;
             s.dirtyRows = std::max(s.dirtyRows, 2 * H + 8);
-        }
+        };
+        drawAt(s.L);
         W += W & 1;
         H += H & 1;
         if (style.shadow) W += 2, H += 2;
@@ -387,7 +404,8 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
         if (atRight || bufferFull || newline) {
             if (recorded) --CharacterCount;
             bool consumed = newline;
-            if (atRight && !newline && LineStartProhibited(p, length)) consumed = true;  // it hangs
+            const bool hangs = atRight && !newline && LineStartProhibited(p, length);
+            if (hangs) consumed = true;
             // A glyph that fills the buffer alone is kept, clipped: given
             // back, it would come back to the same empty buffer for ever.
             if (!consumed && !atRight && before == 0) consumed = true;
@@ -404,6 +422,20 @@ void SmoothText(int x, int y, int right, int bottom, const char* text, int flags
                 break;
             }
             if (!consumed) s.L = before;
+            if (hangs && before > 0 && s.L > s.bufferWidth) {
+                // It hangs across the buffer's end: reduce the characters
+                // before it, then draw it again alone at the buffer's start,
+                // so that the one character that may hang is never cut. (One
+                // that ends exactly at the end, or stands alone, gives the
+                // same pixels either way.)
+                const long long whole = W;
+                s.L = before;
+                s.Flush(true);
+                s.px += before >> 1;
+                drawAt(0);
+                s.L = whole;
+                W = whole;
+            }
             s.Flush(true);
             s.px += s.L >> 1;
             if (s.px + (W >> 1) >= right || newline) {

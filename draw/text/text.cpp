@@ -12,7 +12,8 @@
 // fail and the first font would be lost); every call does nothing before
 // the display exists (no back buffer, no description); face names are
 // copied within the description's 32 bytes, cut at a character boundary;
-// ShowFps compares the clock with the window end across the clock's wrap.
+// ShowFps compares the clock with the window end across the clock's wrap;
+// the buffer font's 2 x size is held to the integers' range.
 //
 // LIMITATIONS: the description comes from the C allocator (zero-filled),
 // not from a platform global-memory call.
@@ -24,7 +25,9 @@
 #include "platform/timer.h"
 #include "system/sjis_text.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -241,21 +244,27 @@ void ShowFps()
     Text(0, 0, Fps.text);
 }
 
+// The buffer font's height, 2 x size, held to the integers' range.
+int DoubleSize(int size)
+{
+    return static_cast<int>(std::clamp<long long>(2LL * size, INT_MIN, INT_MAX));
+}
+
 void BeginBufferText(int face, int size)
 {
     if (!Ready()) return;
     SetStandardFace(face);
-    Describe(2 * size, 0, FW_NORMAL, 0, 0);
-    OpenText(Objects[OBJECT_FONT_BUFFER].surface, 2 * size);
+    Describe(DoubleSize(size), 0, FW_NORMAL, 0, 0);
+    OpenText(Objects[OBJECT_FONT_BUFFER].surface, DoubleSize(size));
 }
 
 void BeginBufferTextFace(const char* name, int size)
 {
     if (!Ready()) return;
     SetFaceName(name);
-    Describe(2 * size, 0, FW_NORMAL, 0, 0);
+    Describe(DoubleSize(size), 0, FW_NORMAL, 0, 0);
     FontDescription->lfCharSet = CharSetOf(name);
-    OpenText(Objects[OBJECT_FONT_BUFFER].surface, 2 * size);
+    OpenText(Objects[OBJECT_FONT_BUFFER].surface, DoubleSize(size));
 }
 
 void EndBufferText() { CloseText(); }

@@ -12,7 +12,8 @@
 // Heights follow the desktop's font model: a positive height is the cell
 // (the face's Windows ascent + descent scaled to it), a negative one the em.
 // Bold and italic are synthesised (outline emboldening by a whole pixel,
-// a shear of about 12 degrees) when the matched face lacks them.
+// a shear of about 12 degrees) when the matched face lacks them. Heights
+// beyond 32768 pixels either way are realised as 32768.
 //
 // LIMITATIONS: no kerning and no ligatures: a character is one glyph with a
 // whole-pixel advance. Slanted and turned glyphs are hinted upright first. Control
@@ -47,6 +48,7 @@ constexpr char kMinchoFamily[] = "IPAMincho";
 constexpr char kGothicFamily[] = "IPAGothic";
 
 constexpr int kDefaultCellHeight = 16;
+constexpr int kLargestHeight = 1 << 15;      // heights are held to +-32768 pixels, so metrics fit an int
 constexpr std::size_t kRealisedLimit = 48;   // unheld realised fonts kept for reuse
 constexpr FT_Fixed kObliqueShear = 0x0366A;  // tan(about 12 degrees), 16.16
 
@@ -451,7 +453,7 @@ FontRef OpenFont(const FontSpec& spec)
     SizeChoice sc{};
     double xScale = 1.0;
     if (face) {
-        sc = ChooseSize(face, spec.height);
+        sc = ChooseSize(face, std::clamp(spec.height, -kLargestHeight, kLargestHeight));
         if (sc.ppem < 1.0) sc.ppem = 1.0;
         if (spec.width != 0) {
             double avg = 0.0;
@@ -512,7 +514,7 @@ FontRef OpenFont(const FontSpec& spec)
         // No face: a cell of the asked height, nothing in it.
         font->size = nullptr;
         m.hasFace = false;
-        int h = spec.height == 0 ? kDefaultCellHeight : std::abs(spec.height);
+        int h = spec.height == 0 ? kDefaultCellHeight : std::abs(std::clamp(spec.height, -kLargestHeight, kLargestHeight));
         m.ascent = RoundToInt(h * 0.8);
         m.descent = h - m.ascent;
         m.height = h;

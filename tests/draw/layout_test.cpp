@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -183,6 +184,96 @@ TEST_F(LayoutTest, GrowingBoxDoesNotMoveTheWrapLimit)
     EXPECT_EQ(ovDraw::CharacterBoxes[5].top, 24);
 }
 
+TEST_F(LayoutTest, EveryLineStartProhibitedCharacterHangsAndNoOtherDoes)
+{
+    OpenPlain();
+    const int w = Measure(kKan).cx;
+    const int x = 4, y = 10, right = x + 2 * w + 1;  // the third character ends past right
+    struct Case {
+        const char* character;
+        bool hangs;
+    } cases[] = {
+        {"\x81" "A", true},  // 、
+        {"\x81" "B", true},  // 。
+        {"\x81" "C", true},  // ，
+        {"\x81" "D", true},  // ．
+        {"\x81" "E", true},  // ・
+        {"\x81" "c", true},  // …
+        {"\x81" "d", true},  // ‥
+        {"\x81" "h", true},  // ”
+        {"\x81" "f", true},  // ’
+        {"\x81" "j", true},  // ）
+        {"\x81" "v", true},  // 」
+        {",", true},
+        {".", true},
+        {"\x81" "@", true},  // full-width space
+        {" ", true},
+        {"\x81" "i", false},  // （ opens: it begins the next line
+        {"\x81" "u", false},  // 「
+        {"\x81" "I", false},  // ！
+        {kJi, false},
+        {"a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        ASSERT_GE(Measure(c.character).cx, 2);
+        const std::string text = Repeat(kKan, 2) + c.character + kJi;
+        ovDraw::FlowText(x, y, right, 200, text.c_str(), 0);
+        // A hanging character has no record; one that wraps is the first of line 2.
+        ASSERT_EQ(ovDraw::CharacterCount, c.hangs ? 4 : 5);
+        const RECT& third = ovDraw::CharacterBoxes[3];
+        EXPECT_EQ(third.left, x);
+        EXPECT_EQ(third.top, y + 12);
+        EXPECT_EQ(ovDraw::CharacterBoxes[0].right > x + 2 * w, c.hangs);
+    }
+}
+
+TEST_F(LayoutTest, CharacterEndingExactlyAtTheLimitStaysInFlowTextAndWrapsInSmoothText)
+{
+    const std::string text = Repeat(kKan, 3);
+    OpenPlain();
+    const int w = Measure(kKan).cx;
+    ovDraw::FlowText(0, 0, 2 * w, 200, text.c_str(), 0);
+    ovDraw::EndText();
+    ASSERT_EQ(ovDraw::CharacterCount, 4);
+    EXPECT_EQ(ovDraw::CharacterBoxes[2].top, 0);
+    EXPECT_EQ(ovDraw::CharacterBoxes[2].right, 2 * w);
+    EXPECT_EQ(ovDraw::CharacterBoxes[3].top, 12);
+
+    OpenBuffer(12);
+    const SIZE m = Measure(kKan);
+    ASSERT_EQ(m.cx % 2, 0);
+    ovDraw::SmoothText(0, 0, m.cx, 200, text.c_str(), 0);  // two characters end at m.cx / 2 * 2
+    ovDraw::EndBufferText();
+    ASSERT_EQ(ovDraw::CharacterCount, 4);
+    EXPECT_EQ(ovDraw::CharacterBoxes[1].top, 0);
+    EXPECT_EQ(ovDraw::CharacterBoxes[2].left, 0);
+    EXPECT_EQ(ovDraw::CharacterBoxes[2].top, m.cy / 2);
+}
+
+TEST_F(LayoutTest, LineHeightNeverShrinksInFlowTextAndRestartsPerLineInSmoothText)
+{
+    // An empty line ("\n" alone) measures 0 x 0.
+    const std::string text = std::string(kKan) + "\n\n" + kJi;
+    OpenPlain();
+    // Shadow and heighten make each character 14 high over a 12-pixel line:
+    // the line height grows to 14 and stays 14 for the empty line.
+    ovDraw::FlowText(0, 0, 170, 200, text.c_str(), ovDraw::TEXT_SHADOW | ovDraw::TEXT_HEIGHTEN);
+    ovDraw::EndText();
+    ASSERT_EQ(ovDraw::CharacterCount, 3);
+    EXPECT_EQ(ovDraw::CharacterBoxes[2].top, 28);
+
+    OpenBuffer(12);
+    const int H = Measure(kKan).cy;
+    ASSERT_EQ(H, 24);
+    // Shadow: 26 units on the first line (13 pixels), the 24 units of the
+    // font on the empty line (12 pixels).
+    ovDraw::SmoothText(0, 0, 170, 200, text.c_str(), ovDraw::TEXT_SHADOW);
+    ovDraw::EndBufferText();
+    ASSERT_EQ(ovDraw::CharacterCount, 3);
+    EXPECT_EQ(ovDraw::CharacterBoxes[2].top, 13 + 12);
+}
+
 TEST_F(LayoutTest, NewlineStartsALineWithoutARecord)
 {
     OpenPlain();
@@ -215,40 +306,62 @@ TEST_F(LayoutTest, LineIsBegunOnlyWhenItEndsAboveBottom)
     }
 }
 
-TEST_F(LayoutTest, NearBlackTextIsRaisedSoItIsNotTheKey)
+TEST_F(LayoutTest, NearBlackColoursAreDrawnRaisedAndTheCallersAreKept)
 {
+    // Text and shadow (background) colours: all three channels below 16 are
+    // drawn as (16, 16, 16); one channel at 16 or more is drawn as given.
     struct Case {
-        COLORREF given, drawn;
-    } cases[] = {{RGB(10, 10, 10), RGB(16, 16, 16)}, {RGB(10, 10, 20), RGB(10, 10, 20)}};
+        COLORREF text, back;
+        COLORREF drawnText, drawnBack;
+    } cases[] = {
+        {RGB(10, 10, 10), RGB(200, 0, 0), RGB(16, 16, 16), RGB(200, 0, 0)},
+        {RGB(255, 255, 255), RGB(0, 0, 8), RGB(255, 255, 255), RGB(16, 16, 16)},
+        {RGB(10, 10, 20), RGB(0, 16, 0), RGB(10, 10, 20), RGB(0, 16, 0)},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         FillSurface(ovDraw::BackBuffer, nullptr, kNavy565);
         ovDraw::BeginText(ovDraw::FACE_GOTHIC, 12, 0, 0, 0, 0);
-        ovDraw::TextColor(c.given, kRed, 1);
-        ovDraw::FlowText(0, 0, 170, 100, kKan, 0);
+        ovDraw::TextColor(c.text, c.back, 1);
+        ovDraw::FlowText(0, 0, 170, 100, kKan, ovDraw::TEXT_SHADOW);
         ovDraw::EndText();
-        EXPECT_EQ(ovDraw::TextState.textColor, c.drawn);
+        EXPECT_EQ(ovDraw::TextState.textColor, c.text);
+        EXPECT_EQ(ovDraw::TextState.backColor, c.back);
         const hl::Image back = BackImage();
-        int ink = 0;
-        for (std::uint32_t px : back.pixels)
-            if (px != kNavy565) {
-                ++ink;
-                EXPECT_EQ(px, Pack565(c.drawn));
-            }
+        int ink = 0, shade = 0;
+        for (std::uint32_t px : back.pixels) {
+            if (px == kNavy565) continue;
+            if (px == Pack565(c.drawnText)) ++ink;
+            else if (px == Pack565(c.drawnBack)) ++shade;
+            else ADD_FAILURE() << "pixel " << px;
+        }
         EXPECT_GT(ink, 10);
+        EXPECT_GT(shade, 10);
     }
 }
 
-TEST_F(LayoutTest, LayoutLeavesTextOpenWithItsColours)
+TEST_F(LayoutTest, LayoutLeavesTextOpenWithTheCallersColours)
 {
+    // Near-black colours, opaque: after the layout PutText draws with the
+    // colours given, not with the raised ones the layout drew with.
+    const COLORREF ink = RGB(8, 8, 8), box = RGB(0, 0, 8);
     ovDraw::BeginText(ovDraw::FACE_GOTHIC, 12, 0, 0, 0, 0);
-    ovDraw::TextColor(kWhite, RGB(0, 0, 128), 0);  // opaque navy boxes
+    ovDraw::TextColor(ink, box, 0);
+    const int w = Measure(kKan).cx;
     ovDraw::FlowText(0, 0, 170, 100, kKan, 0);
     ASSERT_EQ(ovDraw::TextState.surface, ovDraw::BackBuffer);
-    ovDraw::PutText(0, 200, kKan);  // drawn as before the layout: white on an opaque navy box
+    ovDraw::PutText(0, 200, kKan);
     ovDraw::EndText();
     const hl::Image back = BackImage();
-    EXPECT_EQ(back.At(0, 200), kNavy565);
-    EXPECT_TRUE(AnyIn(back, 0, 200, 12, 212, kNavy565));
+    EXPECT_EQ(back.At(0, 200), Pack565(box));
+    int inked = 0;
+    for (int y = 200; y < 212; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t px = back.At(x, y);
+            EXPECT_TRUE(px == Pack565(box) || px == Pack565(ink)) << x << "," << y << ": " << px;
+            inked += px == Pack565(ink);
+        }
+    EXPECT_GT(inked, 10);
 }
 
 // * * * Shadow and thickening * * *
@@ -312,6 +425,137 @@ TEST_F(LayoutTest, SmoothLineLongerThanHalfTheDisplayIsReducedInSegments)
     // Edges are mixed, not just on and off: more than two values are drawn.
     std::set<std::uint32_t> values(back.pixels.begin(), back.pixels.end());
     EXPECT_GT(values.size(), 3u);
+}
+
+TEST_F(LayoutTest, SmoothTextDrawsEachCharacterAtItsPlaceInTheBuffer)
+{
+    // The last segment stays in the buffer: the same pixels as the two
+    // characters drawn there directly from (0, 0) at their advance.
+    OpenBuffer(12);
+    int W = Measure(kKan).cx;
+    W += W & 1;
+    const std::string text = std::string(kKan) + kJi;
+    ovDraw::ComposeSmoothText(0, 0, 170, 200, text.c_str(), 0);
+    const hl::Image composed = BufferImage();
+    ovDraw::ClearObject(ovDraw::OBJECT_FONT_BUFFER);
+    ASSERT_TRUE(TextOutA(ovDraw::TextState.dc, 0, 0, kKan, 2));
+    ASSERT_TRUE(TextOutA(ovDraw::TextState.dc, W, 0, kJi, 2));
+    ovDraw::EndBufferText();
+    const hl::Image direct = BufferImage();
+    EXPECT_TRUE(AnyIn(direct, 0, 0, 180, 30));
+    EXPECT_EQ(composed.pixels, direct.pixels);
+}
+
+TEST_F(LayoutTest, SmoothTextRoundsOddWidthsUp)
+{
+    // A character whose double-size width is odd, at some size.
+    std::string odd;
+    int size = 0, W = 0;
+    for (int s = 6; s <= 20 && odd.empty(); ++s) {
+        OpenBuffer(s);
+        for (const char* c : {"a", "i", "1", "m", "W", kKan})
+            if (Measure(c).cx % 2 == 1) {
+                odd = c;
+                size = s;
+                W = Measure(c).cx;
+                break;
+            }
+        ovDraw::EndBufferText();
+    }
+    ASSERT_FALSE(odd.empty());
+    OpenBuffer(size);
+    ovDraw::SmoothText(10, 0, 170, 200, (odd + odd).c_str(), 0);
+    ovDraw::EndBufferText();
+    ASSERT_EQ(ovDraw::CharacterCount, 3);
+    EXPECT_EQ(ovDraw::CharacterBoxes[1].right, 10 + (W + 1) / 2);
+    EXPECT_EQ(ovDraw::CharacterBoxes[2].left, 10 + (W + 1) / 2);
+}
+
+TEST_F(LayoutTest, SmoothLineCrossingBottomIsCutThere)
+{
+    OpenBuffer(12);
+    FillSurface(ovDraw::BackBuffer, nullptr, 0);
+    ovDraw::ComposeSmoothText(0, 2, 170, 8, kKan, 0);
+    ovDraw::EndBufferText();
+    EXPECT_EQ(ovDraw::CharacterBoxes[0].bottom, 8);
+    const hl::Image font = FontImage();
+    EXPECT_TRUE(AnyIn(font, 0, 7, 180, 8));
+    EXPECT_FALSE(AnyIn(font, 0, 8, 180, 360));
+}
+
+TEST_F(LayoutTest, BufferIsClearedBetweenSegments)
+{
+    OpenBuffer(12);
+    int W = Measure(kKan).cx;
+    W += W & 1;
+    int n = 0;
+    while ((n + 1) * W < 180) ++n;
+    // n kanji fill the first segment; a full-width space, blank, is the second.
+    const std::string text = Repeat(kKan, n) + "\x81" "@";
+    FillSurface(ovDraw::BackBuffer, nullptr, 0);
+    ovDraw::ComposeSmoothText(0, 0, 180, 360, text.c_str(), 0);
+    ovDraw::EndBufferText();
+    ASSERT_EQ(ovDraw::CharacterCount, n + 2);
+    const hl::Image font = FontImage();
+    EXPECT_TRUE(AnyIn(font, 0, 0, n * W / 2, 12));
+    EXPECT_FALSE(AnyIn(font, n * W / 2, 0, 180, 360));
+}
+
+TEST_F(LayoutTest, SmoothLineInSeveralSegmentsLosesNoCharacter)
+{
+    OpenBuffer(12);
+    const std::string text = Repeat(kKan, 24);  // three segments on one line, then a second line
+    FillSurface(ovDraw::BackBuffer, nullptr, 0);
+    ovDraw::ComposeSmoothText(0, 0, 170, 360, text.c_str(), 0);
+    ovDraw::EndBufferText();
+    ASSERT_EQ(ovDraw::CharacterCount, 25);
+    const hl::Image font = FontImage();
+    std::set<LONG> tops;
+    for (int k = 1; k <= 24; ++k) {
+        const RECT& r = ovDraw::CharacterBoxes[k];
+        tops.insert(r.top);
+        if (k > 1 && ovDraw::CharacterBoxes[k - 1].top == r.top) {
+            EXPECT_EQ(r.left, ovDraw::CharacterBoxes[k - 1].right) << k;
+        }
+        // Every character is there: ink in its box, its left and right halves.
+        const LONG mid = (r.left + r.right) / 2;
+        EXPECT_TRUE(AnyIn(font, r.left, r.top, mid, r.bottom)) << k;
+        EXPECT_TRUE(AnyIn(font, mid, r.top, r.right, r.bottom)) << k;
+    }
+    EXPECT_EQ(tops.size(), 2u);
+}
+
+TEST_F(LayoutTest, ReductionIsClippedAtEverySideWithTheSourceMovedAlong)
+{
+    IDirectDrawSurface* buffer = ovDraw::Objects[ovDraw::OBJECT_FONT_BUFFER].surface;
+    const std::uint32_t grey = (16u << 11) | (16u << 6) | 16u;
+    ovDraw::SetClip(20, 30, 60, 70);
+    // The whole buffer covered: only the clip rectangle is written.
+    FillSurface(buffer, nullptr, grey);
+    ovDraw::ClearObject(ovDraw::OBJECT_FONT);
+    ASSERT_EQ(ovDraw::ReduceLine(0, 0, 0, 0, 180, 180), 1);
+    const RECT written = Bounds(FontImage(), [](std::uint32_t v) { return v != 0; });
+    EXPECT_EQ(written.left, 20);
+    EXPECT_EQ(written.top, 30);
+    EXPECT_EQ(written.right, 59);
+    EXPECT_EQ(written.bottom, 69);
+    // Single samples keep their places when the clip cuts the left and top.
+    ovDraw::ClearObject(ovDraw::OBJECT_FONT_BUFFER);
+    ovDraw::ClearObject(ovDraw::OBJECT_FONT);
+    const POINT samples[] = {{50, 70}, {118, 138}, {38, 60}, {120, 140}};  // -> (25, 35), (59, 69), outside, outside
+    for (const POINT& p : samples) {
+        RECT dot{p.x, p.y, p.x + 1, p.y + 1};
+        FillSurface(buffer, &dot, grey);
+    }
+    ASSERT_EQ(ovDraw::ReduceLine(0, 0, 0, 0, 180, 180), 1);
+    const hl::Image font = FontImage();
+    std::set<std::pair<int, int>> seen;
+    for (int y = 0; y < font.height; ++y)
+        for (int x = 0; x < font.width; ++x)
+            if (font.At(x, y) != 0) seen.insert({x, y});
+    const std::set<std::pair<int, int>> expected = {{25, 35}, {59, 69}};
+    EXPECT_EQ(seen, expected);
+    ovDraw::SetClip(0, 0, 180, 360);
 }
 
 // (value of every channel in a covered 3 x 3 block, expected result;
@@ -484,7 +728,7 @@ TEST_F(LayoutTest, GlyphWiderThanTheBufferIsKeptClippedAndTheLayoutEnds)
     EXPECT_TRUE(AnyIn(font, 0, lineStep, 90, 2 * lineStep));  // the second on the next
 }
 
-TEST_F(LayoutTest, HangingCharacterAtTheBufferEdgeIsReducedOnlyFromTheBuffer)
+TEST_F(LayoutTest, CharacterHangingAcrossTheBufferEndIsDrawnWhole)
 {
     OpenBuffer(12);
     int W = Measure(kKan).cx;
@@ -492,13 +736,29 @@ TEST_F(LayoutTest, HangingCharacterAtTheBufferEdgeIsReducedOnlyFromTheBuffer)
     int n = 0;
     while ((n + 1) * W < 180) ++n;
     const int right = n * W / 2 + 1;
-    ASSERT_GE((n + 1) * W / 2, right);  // the comma meets the right limit ...
-    ASSERT_GT((n + 1) * W, 180);        // ... and the buffer's end at once
-    const std::string text = Repeat(kKan, n) + kComma + Repeat(kJi, 6);
-    ovDraw::ComposeSmoothText(0, 0, right, 360, text.c_str(), 0);
-    const hl::Image font = FontImage();
-    EXPECT_TRUE(AnyIn(font, 0, 0, 90, 12));
-    EXPECT_FALSE(AnyIn(font, 90, 0, 180, 12));
+    const int at = n * W / 2;
+    const char* hanging[] = {kComma, "\x81" "E", "\x81" "d", "\x81" "j"};  // 、・‥）
+    for (const char* c : hanging) {
+        SCOPED_TRACE(c);
+        ASSERT_EQ(Measure(c).cx, Measure(kKan).cx);
+        ASSERT_GT((n + 1) * W, 180);  // it meets the right limit and the buffer's end at once
+        // The character alone at its place is what it must look like.
+        FillSurface(ovDraw::BackBuffer, nullptr, 0);
+        ovDraw::ComposeSmoothText(at, 0, 180, 360, c, 0);
+        const hl::Image alone = FontImage();
+        const std::string text = Repeat(kKan, n) + c + Repeat(kJi, 6);
+        ovDraw::ComposeSmoothText(0, 0, right, 360, text.c_str(), 0);
+        const hl::Image font = FontImage();
+        int ink = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = at; x < at + W / 2; ++x) {
+                ASSERT_EQ(font.At(x, y), alone.At(x, y)) << x << "," << y;
+                ink += alone.At(x, y) != 0;
+            }
+        EXPECT_GT(ink, 3);
+        EXPECT_EQ(ovDraw::CharacterBoxes[0].right, at + W / 2);
+        EXPECT_EQ(ovDraw::CharacterBoxes[n + 1].top, 12);  // the next character begins line 2
+    }
 }
 
 TEST_F(LayoutTest, ReductionReadsNoRowBeyondTheBuffer)
@@ -547,6 +807,40 @@ TEST_F(LayoutTest, ReductionFollowsTheSurfacesAndGivesUpOnAFailedLock)
     ovDraw::EndBufferText();
     EXPECT_EQ(ovDraw::CharacterCount, 2);
     EXPECT_FALSE(AnyIn(FontImage(), 0, 0, 180, 360));
+}
+
+TEST_F(LayoutTest, CoordinatesAtTheIntegersEndsDrawNothingAndDoNotOverflow)
+{
+    // Shadow, widen and heighten add up to 2 (3 in the buffer) to each
+    // coordinate; the copy of the box and Put's clip add widths to them.
+    const int flags = ovDraw::TEXT_SHADOW | ovDraw::TEXT_WIDEN | ovDraw::TEXT_HEIGHTEN;
+    FillSurface(ovDraw::BackBuffer, nullptr, kNavy565);
+    const std::vector<std::uint32_t> before = BackImage().pixels;
+    const int far[] = {INT_MAX - 1, INT_MIN};
+    for (int x : far)
+        for (int y : far) {
+            SCOPED_TRACE(x);
+            SCOPED_TRACE(y);
+            OpenPlain();
+            ovDraw::FlowText(x, y, INT_MAX, INT_MAX, "\x8A\xBF\x81" "A", flags);
+            ovDraw::EndText();
+            OpenBuffer(12);
+            ovDraw::SmoothText(x, y, INT_MAX, INT_MAX, "\x8A\xBF\x81" "A", flags);
+            ovDraw::EndBufferText();
+            ovDraw::Put(x, y, ovDraw::OBJECT_FONT, 0, 0, 100, 100);
+        }
+    ovDraw::Put(-10, -10, ovDraw::OBJECT_FONT, INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX);
+    ovDraw::Put(INT_MAX - 5, INT_MAX - 5, ovDraw::OBJECT_FONT, INT_MIN, INT_MIN, INT_MIN + 100, INT_MIN + 100);
+    EXPECT_EQ(BackImage().pixels, before);
+
+    // The double-size font of a size past half the integers keeps its sign.
+    ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, INT_MAX / 2 + 1);
+    EXPECT_EQ(ovDraw::TextState.height, INT_MAX);
+    EXPECT_EQ(ovDraw::FontDescription->lfHeight, INT_MAX);
+    ovDraw::EndBufferText();
+    ovDraw::BeginBufferText(ovDraw::FACE_GOTHIC, INT_MIN / 2 - 1);
+    EXPECT_EQ(ovDraw::TextState.height, INT_MIN);
+    ovDraw::EndBufferText();
 }
 
 TEST_F(LayoutTest, LeadByteBeforeTheTerminatorStandsAlone)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# tests/install/check_install.sh BUILD_DIR SOURCE_DIR [EXTRA_FLAGS]
+# tests/install/check_install.sh BUILD_DIR SOURCE_DIR [EXTRA_FLAGS] [PREFIX]
 #
-# Installs the engine from BUILD_DIR to a temporary prefix and builds against
-# that prefix only: the hello example and a headless check of it through the
-# CMake package, and the same check through pkg-config; runs both checks, and
+# Installs the engine (the development files) from BUILD_DIR to a temporary
+# prefix, or takes the files already under PREFIX (an unpacked development
+# package), and builds against that prefix only: the hello example and a
+# headless check of it through the CMake package, and the same check through
+# pkg-config; runs both checks, and
 # the example itself without a display (one line, exit 1). Every installed
 # header must compile on its own, and nothing of platform/core may be there.
 # EXTRA_FLAGS go to every compile and link (the sanitizer build's flags).
@@ -14,10 +16,10 @@ flags=${3:-}
 cxx=${CXX:-c++}
 work=$(mktemp -d /tmp/ovinstall_XXXXXX)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+prefix=${4:-$work/prefix}
 fail() { echo "check_install: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+if [ -z "${4:-}" ]; then cmake --install "$build" --prefix "$prefix" --component dev >/dev/null; fi
 version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
 
