@@ -76,6 +76,26 @@ void ScaledRun(double* out, std::int64_t low, int n, double zoom)
     for (int i = 0; i < n; ++i) out[i] = std::trunc(static_cast<double>(low + i) / zoom);
 }
 
+// out[i] = (start + |q[i]| % size) * scale for whole numbers |q[i]| < 2^31
+// and size in 1 .. 2^31 - 1, in double precision: the quotient estimated by
+// a product with 1 / size is off by at most one, which the two corrections
+// undo, and every product and sum is a whole number below 2^53, so exact.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default"), optimize("O3")))
+#endif
+void MirrorRun(std::int32_t* __restrict out, const double* __restrict q, int count, double size, double start,
+               double scale)
+{
+    const double inverse = 1.0 / size;
+    for (int i = 0; i < count; ++i) {
+        const double a = std::fabs(q[i]);
+        double m = a - std::floor(a * inverse) * size;
+        m = m < 0.0 ? m + size : m;
+        m = m >= size ? m - size : m;
+        out[i] = static_cast<std::int32_t>((start + m) * scale);
+    }
+}
+
 // One axis's table: entry[v - low] for v in [low, high] is what coordinate v
 // becomes (source column, or source row times the pitch), or kNone.
 struct AxisTable {
@@ -106,19 +126,15 @@ void FillAxis(AxisTable& table, std::int64_t low, std::int64_t high, bool zoomed
     const double last = zoomed ? quotients.back() : static_cast<double>(high);
     const bool allNumbers = first >= -2147483647.0 && first <= 2147483647.0 && last >= -2147483647.0 &&
                             last <= 2147483647.0;
-#ifdef __SIZEOF_INT128__
-    if (tiled && allNumbers && size <= 0xFFFFFFFFLL && start >= 0 && start + size <= extent) {
-        const std::uint64_t d = static_cast<std::uint64_t>(size);
-        const std::uint64_t magic = ~std::uint64_t{0} / d + 1;
-        for (int i = 0; i < count; ++i) {
-            const std::int64_t q = zoomed ? static_cast<std::int64_t>(quotients[static_cast<std::size_t>(i)]) : low + i;
-            const auto a = static_cast<std::uint32_t>(q < 0 ? -q : q);
-            const auto m = static_cast<std::int64_t>((static_cast<unsigned __int128>(magic * a) * d) >> 64);
-            table.entry[static_cast<std::size_t>(i)] = static_cast<std::int32_t>((start + m) * scale);
+    if (tiled && allNumbers && size <= 0x7FFFFFFFLL && start >= 0 && start + size <= extent) {
+        if (!zoomed) {
+            quotients.resize(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) quotients[static_cast<std::size_t>(i)] = static_cast<double>(low + i);
         }
+        MirrorRun(table.entry.data(), quotients.data(), count, static_cast<double>(size), static_cast<double>(start),
+                  static_cast<double>(scale));
         return;
     }
-#endif
     std::int64_t lastScaled = 0, lastMirror = -1;  // incremental |v| % size while v keeps its sign
     for (std::int64_t v = low; v <= high; ++v) {
         std::int64_t at = v;
