@@ -400,9 +400,60 @@ int FadeStep(int k) { return k > 0 ? k - 1 : 0; }
 
 }  // namespace
 
+#ifdef OV_POSITIONAL_SSE2
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The alpha ramp's pixels c in [0, count - count % 8) of a row, eight at a
+// time with four doubles per operation (products and sums in the rule's
+// order; no fused multiply-adds). weights: the six planes of per-column
+// doubles (source and destination weight per channel).
+int AlphaRowAvx2(std::uint16_t* d, const std::uint16_t* s, int count, const double* weights, int w,
+                 const PixelTerms& t)
+{
+    int c = 0;
+    for (; c + 8 <= count; c += 8) {
+        const __m128i src16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + c));
+        const __m128i dst16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + c));
+        const __m256i src = _mm256_cvtepu16_epi32(src16), dst = _mm256_cvtepu16_epi32(dst16);
+        __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128i count32 = _mm_cvtsi32_si128(static_cast<int>(t.shift[ch]));
+            const __m256i max = _mm256_set1_epi32(static_cast<int>(t.max[ch]));
+            const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(src, count32), max);
+            const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(dst, count32), max);
+            const double* sw = weights + static_cast<std::size_t>(ch * 2) * w + c;
+            const double* dw = weights + static_cast<std::size_t>(ch * 2 + 1) * w + c;
+            const __m256d top = _mm256_set1_pd(static_cast<double>(t.max[ch]));
+            auto four = [&](__m128i s4, __m128i d4, const double* swp, const double* dwp) {
+                const __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(s4), _mm256_loadu_pd(swp)),
+                                                  _mm256_mul_pd(_mm256_cvtepi32_pd(d4), _mm256_loadu_pd(dwp)));
+                // Not above 0 (NaN included) gives 0, max or more gives max, else truncated.
+                return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(sum, _mm256_setzero_pd()), top));
+            };
+            low = _mm_or_si128(low, _mm_sll_epi32(four(_mm256_castsi256_si128(sc), _mm256_castsi256_si128(dc), sw, dw),
+                                                  count32));
+            high = _mm_or_si128(high, _mm_sll_epi32(four(_mm256_extracti128_si256(sc, 1), _mm256_extracti128_si256(dc, 1),
+                                                         sw + 4, dw + 4),
+                                                    count32));
+        }
+        const __m128i v = _mm_packus_epi32(low, high);
+        const __m128i clear = _mm_cmpeq_epi16(src16, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + c), _mm_blendv_epi8(v, dst16, clear));
+    }
+    return c;
+}
+#pragma GCC pop_options
+#pragma GCC diagnostic pop
+#endif
+
 void AlphaRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int start, int interval,
                    const float initial[3])
 {
+#ifdef OV_POSITIONAL_SSE2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     const RampSteps steps = StepsFor(start, interval);
     const int w = a.width;
     // The positions walked, and the largest step count among them.
@@ -436,6 +487,7 @@ void AlphaRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int s
         std::uint16_t* d = a.dst + r * a.dstPitch;
         int c = 0;
 #ifdef OV_POSITIONAL_SSE2
+        if (avx2) c = AlphaRowAvx2(d, s, w, weights.data(), w, t);
         const __m128i zero = _mm_setzero_si128();
         for (; c + 4 <= w; c += 4) {
             const __m128i src = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + c)), zero);
