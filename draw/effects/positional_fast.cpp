@@ -173,7 +173,7 @@ using AddFallingFn = void (*)(std::uint8_t*, const std::uint8_t*, int, std::uint
 AddFallingFn ChooseAddFalling()
 {
 #ifdef OV_POSITIONAL_SSE2
-    if (__builtin_cpu_supports("avx2")) return AddFallingAvx2;
+    if (fast::detail::UsesAvx2()) return AddFallingAvx2;
 #endif
     return AddFallingPlain;
 }
@@ -452,7 +452,7 @@ void AlphaRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int s
                    const float initial[3])
 {
 #ifdef OV_POSITIONAL_SSE2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = fast::detail::UsesAvx2();
 #endif
     const RampSteps steps = StepsFor(start, interval);
     const int w = a.width;
@@ -778,7 +778,7 @@ void SmearOutFast(const BlendArea& a, const BlendPlace& at, bool down, long long
 void GlowFast(const BlendArea& a, const BlendPlace& at, const PixelTerms& t, const int shift[3], int directions,
               bool drawSource, int clipLeft, int clipTop, int clipRight, int clipBottom)
 {
-    static const AddFallingFn addFalling = ChooseAddFalling();
+    const AddFallingFn addFalling = ChooseAddFalling();  // AVX2 unless the processor lacks it (or tests turn it off)
     const Split split = SplitFor(t);
     const int w = a.width, h = a.height;
     // A row of accumulators (and of lights) is four planes, red, green, blue

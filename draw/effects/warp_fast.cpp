@@ -6,6 +6,8 @@
 
 #include "draw/effects/warp_internal.h"
 
+#include "draw/effects/kernels.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -215,7 +217,7 @@ void RippleFast(const detail::BlendArea& a, const detail::BlendPlace& at, std::i
                 int step, float scale, float shear, double spanX, double spanY)
 {
 #ifdef OV_WARP_SSE2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = fast::detail::UsesAvx2();
 #endif
     // The columns walked: their u, u u and exp(-u u).
     const int count = static_cast<int>((static_cast<std::int64_t>(a.width) + step - 1) / step);

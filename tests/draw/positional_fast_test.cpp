@@ -8,6 +8,8 @@
 
 #include "tests/draw/blend_fixture.h"
 
+#include "draw/effects/kernels.h"
+
 #include "draw/effects/positional.h"
 
 #include <cstdint>
@@ -35,6 +37,7 @@ protected:
     void TearDown() override
     {
         ovDraw::positional::UseReference(false);
+        ovDraw::fast::detail::UseSse2Only(false);
         ovDraw::SetClip(0, 0, 180, 360);
         BlendFixture::TearDown();
     }
@@ -81,6 +84,7 @@ protected:
         PaintBack([&](int x, int y) { return static_cast<std::uint16_t>(before.At(x, y)); });
         ovDraw::detail::GlowNoiseCursor = cursor;
         ovDraw::positional::UseReference(false);
+        ovDraw::fast::detail::UseSse2Only(++cases % 2 == 0);  // every other case without the AVX2 paths
         EXPECT_EQ(call(), wantResult) << what;
         const hl::Image got = Shot();
         for (int y = 0; y < 360; ++y)
@@ -89,6 +93,7 @@ protected:
         ASSERT_EQ(ovDraw::detail::GlowNoiseCursor, wantCursor) << what;
     }
 
+    int cases = 0;
     std::mt19937 rng{20261213};
     std::vector<Object> objects;
 };

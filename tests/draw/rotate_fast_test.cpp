@@ -9,6 +9,8 @@
 
 #include "tests/draw/blend_fixture.h"
 
+#include "draw/effects/kernels.h"
+
 #include "draw/effects/warp_internal.h"
 
 #include <cstdint>
@@ -27,6 +29,7 @@ protected:
     void TearDown() override
     {
         ovDraw::warp::UseReference(false);
+        ovDraw::fast::detail::UseSse2Only(false);
         ovDraw::SetClip(0, 0, 180, 360);
         BlendFixture::TearDown();
     }
@@ -51,6 +54,7 @@ protected:
         const hl::Image want = Shot();
         PaintBack([&](int x, int y) { return static_cast<std::uint16_t>(before.At(x, y)); });
         ovDraw::warp::UseReference(false);
+        ovDraw::fast::detail::UseSse2Only(++cases % 2 == 0);  // every other case without the AVX2 paths
         EXPECT_EQ(call(), wantResult) << what;
         const hl::Image got = Shot();
         for (int y = 0; y < 360; ++y)
@@ -58,6 +62,7 @@ protected:
                 ASSERT_EQ(got.At(x, y), want.At(x, y)) << what << ": first difference at " << x << ", " << y;
     }
 
+    int cases = 0;
     std::mt19937 rng{77001};
 };
 
