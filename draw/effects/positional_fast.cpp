@@ -366,28 +366,38 @@ RampSteps StepsFor(int start, int interval)
     return {static_cast<std::uint32_t>(start) & 0xFFFFu, interval < 1 ? 1u : static_cast<std::uint32_t>(interval)};
 }
 
-// Weights after n steps for n in [0, count): step applied n times; once a
-// step no longer changes a weight (NaN included) it stays.
+// Weights after n steps for n in [first, first + count): step applied n
+// times (walked through without being kept up to first); once a step no
+// longer changes a weight (NaN included) it stays, so the table may end early.
+template <class Weight>
+struct StepTable {
+    std::uint32_t first = 0;
+    std::vector<Weight> after;
+    Weight At(std::uint32_t n) const
+    {
+        return after[std::min<std::size_t>(n - first, after.size() - 1)];
+    }
+};
+
 template <class Weight, class Step>
-std::vector<Weight> StepTable(Weight initial, std::uint32_t count, Step step)
+StepTable<Weight> MakeStepTable(Weight initial, std::uint32_t first, std::uint32_t last, Step step)
 {
-    std::vector<Weight> table;
-    table.reserve(std::min<std::uint32_t>(count, 4096));
+    StepTable<Weight> table;
+    table.first = first;
     Weight k = initial;
-    for (std::uint32_t n = 0; n < count; ++n) {
-        table.push_back(k);
+    bool settled = false;
+    for (std::uint32_t n = 0; n < first && !settled; ++n) {
         const Weight next = step(k);
-        const bool same = next == k || (next != next && k != k);
-        if (same) break;
+        settled = next == k || (next != next && k != k);
+        k = next;
+    }
+    for (std::uint32_t n = first; n <= last; ++n) {
+        table.after.push_back(k);
+        const Weight next = step(k);
+        if (next == k || (next != next && k != k)) break;
         k = next;
     }
     return table;
-}
-
-template <class Weight>
-Weight AfterSteps(const std::vector<Weight>& table, std::uint32_t n)
-{
-    return table[std::min<std::size_t>(n, table.size() - 1)];
 }
 
 float AlphaStep(float k)
@@ -457,15 +467,17 @@ void AlphaRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int s
     const RampSteps steps = StepsFor(start, interval);
     const int w = a.width;
     // The positions walked, and the largest step count among them.
+    const std::uint32_t firstPos = static_cast<std::uint32_t>(vertical ? a.row0 : a.column0);
     const std::uint32_t lastPos = static_cast<std::uint32_t>(vertical ? a.row0 + a.height - 1 : a.column0 + w - 1);
-    std::vector<float> tables[3];
-    for (int ch = 0; ch < 3; ++ch) tables[ch] = StepTable<float>(initial[ch], steps.At(lastPos) + 1, AlphaStep);
+    StepTable<float> tables[3];
+    for (int ch = 0; ch < 3; ++ch)
+        tables[ch] = MakeStepTable<float>(initial[ch], steps.At(firstPos), steps.At(lastPos), AlphaStep);
     // Per column (or for the current row): the source's weight and the destination's, as the rule's doubles.
     static std::vector<double> weights;
     weights.resize(static_cast<std::size_t>(6) * w);
     auto fill = [&](int column, std::uint32_t n) {
         for (int ch = 0; ch < 3; ++ch) {
-            const float k = AfterSteps(tables[ch], n);
+            const float k = tables[ch].At(n);
             const float weight = 1.0f - k;
             weights[static_cast<std::size_t>(ch * 2) * w + column] = static_cast<double>(weight);
             weights[static_cast<std::size_t>(ch * 2 + 1) * w + column] = static_cast<double>(k);
@@ -542,14 +554,16 @@ void FadeRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int st
     const Split split = SplitFor(t);
     const RampSteps steps = StepsFor(start, interval);
     const int w = a.width;
+    const std::uint32_t firstPos = static_cast<std::uint32_t>(vertical ? a.row0 : a.column0);
     const std::uint32_t lastPos = static_cast<std::uint32_t>(vertical ? a.row0 + a.height - 1 : a.column0 + w - 1);
-    std::vector<int> tables[3];
-    for (int ch = 0; ch < 3; ++ch) tables[ch] = StepTable<int>(initial[ch], steps.At(lastPos) + 1, FadeStep);
+    StepTable<int> tables[3];
+    for (int ch = 0; ch < 3; ++ch)
+        tables[ch] = MakeStepTable<int>(initial[ch], steps.At(firstPos), steps.At(lastPos), FadeStep);
     static std::vector<std::uint16_t> levels;  // three planes: each column's level per channel
     levels.resize(static_cast<std::size_t>(3) * w + 8);
     auto fill = [&](int column, std::uint32_t n) {
         for (int ch = 0; ch < 3; ++ch)
-            levels[static_cast<std::size_t>(ch) * w + column] = static_cast<std::uint16_t>(AfterSteps(tables[ch], n));
+            levels[static_cast<std::size_t>(ch) * w + column] = static_cast<std::uint16_t>(tables[ch].At(n));
     };
     if (!vertical)
         for (int c = 0; c < w; ++c) fill(c, steps.At(static_cast<std::uint32_t>(a.column0 + c)));
