@@ -282,38 +282,46 @@ DWORD MatchSurfaceColor(IDirectDrawSurface* surface, COLORREF colour)
 bool FindSurfaceValue(IDirectDrawSurface* surface, COLORREF colour, DWORD* found)
 {
     if (!surface) return false;
+    const bool corner = colour == kCornerKey;
     HDC dc = nullptr;
     COLORREF remembered = 0;
     bool haveRemembered = false;
-    if (colour != 0xFFFFFFFFu && SUCCEEDED(surface->GetDC(&dc))) {
+    if (!corner && SUCCEEDED(surface->GetDC(&dc))) {
         remembered = GetPixel(dc, 0, 0);
         haveRemembered = true;
         SetPixel(dc, 0, 0, colour);
         surface->ReleaseDC(dc);
     }
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof(desc);
-    HRESULT hr;
-    do {
-        hr = surface->Lock(nullptr, &desc, 0, nullptr);
-    } while (hr == DDERR_WASSTILLDRAWING);
+    // The top-left pixel is the answer only when it holds the colour (or is
+    // the corner key itself): a colour that could not be written is
+    // converted by the pixel format below, never read from the picture.
     DWORD value = 0;
-    bool read = SUCCEEDED(hr);
-    if (read) {
-        std::memcpy(&value, desc.lpSurface, sizeof(value));
-        const DWORD bits = desc.ddpfPixelFormat.dwRGBBitCount;
-        if (bits < 32) value &= (1u << bits) - 1u;
-        surface->Unlock(nullptr);
+    bool read = false;
+    if (corner || haveRemembered) {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof(desc);
+        HRESULT hr;
+        do {
+            hr = surface->Lock(nullptr, &desc, 0, nullptr);
+        } while (hr == DDERR_WASSTILLDRAWING);
+        read = SUCCEEDED(hr);
+        if (read) {
+            std::memcpy(&value, desc.lpSurface, sizeof(value));
+            const DWORD bits = desc.ddpfPixelFormat.dwRGBBitCount;
+            if (bits < 32) value &= (1u << bits) - 1u;
+            surface->Unlock(nullptr);
+        }
     }
     if (haveRemembered && SUCCEEDED(surface->GetDC(&dc))) {
         SetPixel(dc, 0, 0, remembered);
         surface->ReleaseDC(dc);
     }
     if (!read) {
-        // No lock: the colour's conversion by the pixel format; for the
-        // corner key, the top-left pixel as GDI reads it, converted back.
+        // No lock, or no DC to write the colour with: the colour's
+        // conversion by the pixel format; for the corner key, the top-left
+        // pixel as GDI reads it, converted back.
         COLORREF wanted = colour;
-        if (colour == 0xFFFFFFFFu) {
+        if (corner) {
             if (FAILED(surface->GetDC(&dc))) return false;
             wanted = GetPixel(dc, 0, 0);
             surface->ReleaseDC(dc);

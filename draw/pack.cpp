@@ -3,18 +3,23 @@
 // and the converter that builds a pack from a folder of BMP files.
 //
 // Reading never trusts the file: a name is read up to its NUL but never past
-// 31 bytes or the file's end, an entry's pixels must lie inside the file
+// 256 bytes or the file's end (a name longer than an object's is stepped
+// over: no request can match it), an entry's pixels must lie inside the file
 // before anything is made for it, and a short read fails the load. Pixels
-// are decoded straight from the file into a locked work object, so a copy
-// that fails on a lost surface decodes them again before it is retried.
+// are decoded straight from the file into a locked work object, so a decode
+// or a copy that finds a surface lost decodes them again (after RestoreAll)
+// before it is retried. A failed pack load leaves no slot claimed.
 //
-// The converter writes a new pack beside the old one and renames it over the
-// old one only when every entry was written: a wrong folder, a full disk or a
-// pack that cannot be written leaves the old pack as it was.
+// The converter writes a new pack beside the old one, under a name no other
+// file has, and renames it over the old one only when every entry was
+// written: a wrong folder, a full disk, an old pack that cannot be read or a
+// pack that cannot be written leaves the old pack as it was, and the new file
+// is removed.
 //
 // LIMITATIONS: packs load onto 16-bit surfaces only (another depth counts as
-// a lock failure); stored names are at most 30 bytes.
-// DEPENDENCIES: platform/files.h (OpenFile, searches, MoveFileExA,
+// a lock failure); names are at most 30 bytes (the converter writes no
+// longer one, and a longer stored one is never found).
+// DEPENDENCIES: platform/files.h (OpenFile, CreateFileBeside, searches, MoveFileExA,
 // DeleteFileA), platform/text.h (CharUpperBuffA); the object table
 // (draw/objects.cpp); ovSystem (Error, the bounded path joiner).
 
@@ -71,8 +76,8 @@ PackRead ReadPackEntry(std::FILE* pack, long length, PackEntry* entry, long* dam
         *why = "the name runs past the end of the file";
         if (c == EOF) return PackRead::Damaged;
         if (c == '\0') break;
-        *why = "the name has no terminating zero within 31 bytes";
-        if (n == MAX_OBJECT_NAME) return PackRead::Damaged;
+        *why = "the name has no terminating zero within 256 bytes";
+        if (n + 1 == sizeof(entry->name)) return PackRead::Damaged;
         entry->name[n++] = static_cast<char>(c);
     }
     entry->name[n] = '\0';
@@ -128,16 +133,38 @@ constexpr const char* kSwapPack = "ovDraw::SwapPack";
 constexpr const char* kConvert = "ovDraw::Convert";
 constexpr int kCopyTries = 10;
 
-enum class Decode { Done, LockFailed, ReadFailed };
+enum class Decode { Done, Lost, LockFailed, ReadFailed };
+
+// The first free slot from 4 up (the one CreateObject and LoadObject take), or 0.
+int NextFreeSlot()
+{
+    for (int i = ov::FIRST_USER_OBJECT; i < ov::MAX_OBJECTS; ++i)
+        if (!Objects[i].name[0]) return i;
+    return 0;
+}
+
+// CreateObject for a pack load. A failed one (a zero-size entry, a surface
+// that cannot be made) gives back the slot it claimed: the pack calls leave
+// no nameless claim behind.
+int CreatePackObject(int width, int height, int placement)
+{
+    const int claimed = NextFreeSlot();
+    const int object = CreateObject(width, height, placement);  // reports its own failures
+    if (!object && claimed && !Objects[claimed].surface && std::strcmp(Objects[claimed].name, texts::kBlankName) == 0)
+        detail::ClearSlot(Objects[claimed]);
+    return object;
+}
 
 // The entry's pixels, read from the file again, into the work surface in the
-// back buffer's layout.
+// back buffer's layout. Lost: the lock found the surface lost.
 Decode DecodeEntry(IDirectDrawSurface* work, std::FILE* pack, const PackEntry& entry)
 {
     if (std::fseek(pack, entry.pixels, SEEK_SET) != 0) return Decode::ReadFailed;
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof(desc);
-    if (FAILED(work->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return Decode::LockFailed;
+    const HRESULT locked = work->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    if (locked == DDERR_SURFACELOST) return Decode::Lost;
+    if (FAILED(locked)) return Decode::LockFailed;
     const long rowBytes = static_cast<long>(entry.width) * 2;
     if (desc.ddpfPixelFormat.dwRGBBitCount != 16 || desc.lPitch < rowBytes || desc.dwWidth < entry.width ||
         desc.dwHeight < entry.height) {
@@ -164,16 +191,22 @@ Decode DecodeEntry(IDirectDrawSurface* work, std::FILE* pack, const PackEntry& e
 }
 
 // Decodes the entry into a work object and copies it into the target's
-// surface, retrying a copy that failed on a lost surface after RestoreAll
-// (which leaves the work object blank: it is decoded again). 1, or 0 (after
-// an error box unless a lock failed). The work object is always released.
+// surface. A decode or a copy that finds a surface lost is tried again after
+// RestoreAll (which leaves the work object blank: it is decoded again), up to
+// ten tries in all. 1, or 0 (after an error box unless a lock failed for
+// another reason). The work object is always released.
 int FillFromPack(const char* context, std::FILE* pack, const PackEntry& entry, int target)
 {
-    const int work = CreateObject(entry.width, entry.height, 2);
+    const int work = CreatePackObject(entry.width, entry.height, 2);
     if (!work) return 0;
     HRESULT hr = E_FAIL;
     for (int attempt = 0; attempt < kCopyTries; ++attempt) {
         const Decode decoded = DecodeEntry(Objects[work].surface, pack, entry);
+        if (decoded == Decode::Lost) {
+            hr = DDERR_SURFACELOST;
+            RestoreAll();
+            continue;
+        }
         if (decoded != Decode::Done) {
             ReleaseObject(work);
             return decoded == Decode::ReadFailed ? ovSystem::Error(context, texts::kBmpUnreadable, 0) : 0;
@@ -230,7 +263,7 @@ int LoadPack(const char* name, int placement)
     PackEntry entry{};
     std::FILE* pack = OpenEntry(kLoadPack, upper, named, &entry);
     if (!pack) return 0;
-    const int target = CreateObject(entry.width, entry.height, placement);
+    const int target = CreatePackObject(entry.width, entry.height, placement);
     if (!target) {
         std::fclose(pack);
         return 0;
@@ -302,12 +335,11 @@ enum class Append { Stored, Skipped, WriteFailed };
 // nothing written; the object and its DC are given back on every path.
 Append AppendBitmap(std::FILE* out, const char* relative)
 {
-    int claimed = ov::FIRST_USER_OBJECT;  // the slot LoadObject takes
-    while (claimed < ov::MAX_OBJECTS && Objects[claimed].name[0]) ++claimed;
+    const int claimed = NextFreeSlot();  // the slot LoadObject takes
     const int object = LoadObject(relative, 1);  // reports its own failures
     if (!object) {
         // A refused file leaves its slot claimed; a folder of them must not use up the table.
-        if (claimed < ov::MAX_OBJECTS && !Objects[claimed].surface && std::strcmp(Objects[claimed].name, relative) == 0)
+        if (claimed && !Objects[claimed].surface && std::strcmp(Objects[claimed].name, relative) == 0)
             detail::ClearSlot(Objects[claimed]);
         return Append::Skipped;
     }
@@ -356,23 +388,6 @@ bool CopyOldPack(const char* packPath, std::FILE* out)
     return ok;
 }
 
-// A new file beside the pack (pack path + "~N"), opened for writing; null
-// when none can be made.
-std::FILE* CreateBeside(const char* packPath, char (&tempPath)[ov::TEXT_BUFFER])
-{
-    for (int n = 0; n < 10; ++n) {
-        char suffix[4] = {'~', static_cast<char>('0' + n), '\0', '\0'};
-        const std::size_t length = std::strlen(packPath);
-        if (length + std::strlen(suffix) >= sizeof(tempPath)) return nullptr;
-        std::memcpy(tempPath, packPath, length);
-        std::memcpy(tempPath + length, suffix, std::strlen(suffix) + 1);
-        errno = 0;
-        if (std::FILE* f = ovPlatform::OpenFile(tempPath, "wbx")) return f;  // never an existing file
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int Convert(const char* pack, const char* folder, int deleteFirst)
@@ -400,8 +415,10 @@ int Convert(const char* pack, const char* folder, int deleteFirst)
     HANDLE search = fits ? FindFirstFileA(pattern, &found) : INVALID_HANDLE_VALUE;
     if (search == INVALID_HANDLE_VALUE) return 1;  // nothing to convert: the pack stays as it is
 
-    char tempPath[ov::TEXT_BUFFER];
-    std::FILE* out = CreateBeside(packPath, tempPath);
+    // The new pack is written beside the old one under a name of its own,
+    // so that files left by builds that never finished cannot stop this one.
+    char tempPath[4 * ov::TEXT_BUFFER];
+    std::FILE* out = ovPlatform::CreateFileBeside(packPath, tempPath, sizeof(tempPath));
     bool ok = out != nullptr;
     if (ok && !deleteFirst) ok = CopyOldPack(packPath, out);
     while (ok) {

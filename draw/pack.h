@@ -21,12 +21,15 @@
 
 namespace ovDraw::detail {
 
-inline constexpr int PACK_NAME_BYTES = MAX_OBJECT_NAME + 1;  // longest stored name with its NUL
+inline constexpr int PACK_NAME_BYTES = MAX_OBJECT_NAME + 1;  // longest name that can be asked for, with its NUL
+// Longest name the reader steps over, with its NUL. A longer stored name (the
+// converter writes none) can never be asked for; it does not end the search.
+inline constexpr int PACK_STORED_NAME_BYTES = 256;
 
 struct PackEntry {
     std::uint16_t width;
     std::uint16_t height;
-    char name[PACK_NAME_BYTES];   // NUL-terminated
+    char name[PACK_STORED_NAME_BYTES];  // NUL-terminated
     long offset;                  // where the entry's width field starts
     long pixels;                  // where its first pixel starts
 };
@@ -34,13 +37,13 @@ struct PackEntry {
 enum class PackRead {
     Entry,    // *entry holds the next entry; the file stands at its first pixel
     End,      // the file ended exactly between entries
-    Damaged,  // a header or name cut short, a name without its NUL in 31 bytes,
+    Damaged,  // a header or name cut short, a name without its NUL in 256 bytes,
               // or pixels running past the end of the file; *damage is where
 };
 
 // Reads the entry header at the file's position. length is the file's size
 // (PackLength). Nothing is allocated, and nothing is read past the name's
-// 31 bytes or the file's end. On Damaged, *damage is the entry's offset and
+// 256 bytes or the file's end. On Damaged, *damage is the entry's offset and
 // *why (when given) says what is wrong, in English, for the pack tool.
 PackRead ReadPackEntry(std::FILE* pack, long length, PackEntry* entry, long* damage, const char** why = nullptr);
 // The file's size in bytes (the position is kept); -1 when it cannot be told.

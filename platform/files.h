@@ -95,8 +95,16 @@ namespace ovPlatform {
 
 // Opens a file the way fopen does, after matching path as described above.
 // mode is an fopen mode ("rb", "wb", "ab", "r+b", "rt", "wt", ...); a 't'
-// is dropped, as Linux has no text mode. Null when it cannot be opened.
+// is dropped, as Linux has no text mode. Null when it cannot be opened, and
+// for a folder (errno EISDIR), which is no file in any mode.
 std::FILE* OpenFile(const char* path, const char* mode);
+
+// Makes a new, empty file beside path (its folder matched as above) under a
+// name no file has yet: path followed by '~' and a suffix unique to this
+// process and call. Returns it opened for writing ("wb") with its native
+// path in created; null (created empty) when it cannot be made or its name
+// does not fit in size bytes. The caller renames it or removes it.
+std::FILE* CreateFileBeside(const char* path, char* created, std::size_t size);
 
 // The native path that path stands for: folders and name matched as above,
 // the separators turned into '/'. A name that does not exist is kept as

@@ -206,34 +206,69 @@ int Convert(const char* packName, const char* folder, int deleteFirst)
     return 1;
 }
 
-void AppendWave(const char* packName, const char* relativePath)
+namespace {
+
+// The entry for an already read WAVE, at the end of out; false when a write failed.
+bool WriteWaveEntry(std::FILE* out, const char* relativePath, const WAVEFORMATEX* format, DWORD formatSize,
+                    const BYTE* data, DWORD dataSize)
+{
+    // The entry name is the part after the last folder separator.
+    const char* entry = relativePath;
+    for (std::size_t i = 0; relativePath[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(relativePath[i]);
+        if (ov::IsLeadByte(c) && relativePath[i + 1]) ++i;
+        else if (c == '\\' || c == '/') entry = relativePath + i + 1;
+    }
+    // Stored upper-cased: lookups upper-case the name they are given.
+    char upperEntry[ov::TEXT_BUFFER];
+    detail::UpperName(upperEntry, sizeof(upperEntry), entry);
+    const std::size_t nameBytes = std::strlen(upperEntry) + 1;
+    return Write32(out, dataSize) && std::fwrite(upperEntry, 1, nameBytes, out) == nameBytes &&
+           Write32(out, formatSize) && std::fwrite(format, 1, formatSize, out) == formatSize &&
+           std::fwrite(data, 1, dataSize, out) == dataSize;
+}
+
+// The WAVE file under the base path, or false (nothing allocated) when it cannot be read.
+bool ReadRelativeWave(const char* relativePath, WAVEFORMATEX** format, DWORD* formatSize, BYTE** data,
+                      DWORD* dataSize)
 {
     char path[ov::TEXT_BUFFER];
-    if (!ovSystem::detail::JoinBasePath(path, sizeof(path), 0, relativePath)) return;
-    WAVEFORMATEX* format;
-    DWORD formatSize;
-    BYTE* data;
-    DWORD dataSize;
-    if (ReadWave(path, &format, &formatSize, &data, &dataSize) != 0) return;
+    if (!ovSystem::detail::JoinBasePath(path, sizeof(path), 0, relativePath)) return false;
+    return ReadWave(path, format, formatSize, data, dataSize) == 0;
+}
+
+}  // namespace
+
+namespace detail {
+
+WaveAppend AppendWaveTo(std::FILE* out, const char* relativePath)
+{
+    WAVEFORMATEX* format = nullptr;
+    DWORD formatSize = 0;
+    BYTE* data = nullptr;
+    DWORD dataSize = 0;
+    if (!ReadRelativeWave(relativePath, &format, &formatSize, &data, &dataSize)) return WaveAppend::Skipped;
+    const bool written = WriteWaveEntry(out, relativePath, format, formatSize, data, dataSize);
+    std::free(format);
+    std::free(data);
+    return written ? WaveAppend::Stored : WaveAppend::WriteFailed;
+}
+
+}  // namespace detail
+
+void AppendWave(const char* packName, const char* relativePath)
+{
+    WAVEFORMATEX* format = nullptr;
+    DWORD formatSize = 0;
+    BYTE* data = nullptr;
+    DWORD dataSize = 0;
+    if (!ReadRelativeWave(relativePath, &format, &formatSize, &data, &dataSize)) return;
+    char path[ov::TEXT_BUFFER];
     std::FILE* pack = ovSystem::detail::JoinBasePath(path, sizeof(path), 0, packName)
                           ? detail::OpenEngineFile(path, "ab")
                           : nullptr;
     if (pack) {
-        // The entry name is the part after the last folder separator.
-        const char* entry = relativePath;
-        for (std::size_t i = 0; relativePath[i]; ++i) {
-            unsigned char c = static_cast<unsigned char>(relativePath[i]);
-            if (ov::IsLeadByte(c) && relativePath[i + 1]) ++i;
-            else if (c == '\\' || c == '/') entry = relativePath + i + 1;
-        }
-        // Stored upper-cased: lookups upper-case the name they are given.
-        char upperEntry[ov::TEXT_BUFFER];
-        detail::UpperName(upperEntry, sizeof(upperEntry), entry);
-        Write32(pack, dataSize);
-        std::fwrite(upperEntry, 1, std::strlen(upperEntry) + 1, pack);
-        Write32(pack, formatSize);
-        std::fwrite(format, 1, formatSize, pack);
-        std::fwrite(data, 1, dataSize, pack);
+        WriteWaveEntry(pack, relativePath, format, formatSize, data, dataSize);
         std::fclose(pack);
     }
     std::free(format);

@@ -46,4 +46,11 @@ bool FindPackEntry(std::FILE* pack, const char* upperName, DWORD* dataSize, DWOR
 // (the result is an 18-byte-or-longer block the caller frees with std::free).
 WAVEFORMATEX* ReadPackFormat(std::FILE* pack, DWORD formatSize);
 
+enum class WaveAppend { Stored, Skipped, WriteFailed };
+// One WAVE file (relativePath under the base path) as a pack entry at the end
+// of out, named by the part after its last folder separator, upper-cased.
+// Skipped (nothing written) when it cannot be read as WAVE; WriteFailed when
+// a write failed, which leaves out holding part of an entry.
+WaveAppend AppendWaveTo(std::FILE* out, const char* relativePath);
+
 }  // namespace ovSound::detail

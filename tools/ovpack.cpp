@@ -9,8 +9,10 @@
 //   ovpack snd extract PACK NAME OUT.wav      one entry as a WAVE file
 //
 // A build replaces PACK (or adds to it with --append) only once every entry
-// is written; on a terminal a progress bar follows builds of many files,
-// otherwise one line per file is printed. Every build ends with a one-line
+// is written, and --append refuses a pack that does not read cleanly to its
+// end (entries after a damaged one could never be found). On a terminal a
+// progress bar follows builds of many files, with a line of its own for each
+// skipped file; otherwise one line per file is printed. Every build ends with a one-line
 // summary. The engine's message boxes are printed on standard error as
 // UTF-8. Exit codes: 0 done, 1 failed (a damaged pack is named with the
 // offset of the entry at fault), 2 wrong arguments.
@@ -26,6 +28,7 @@
 #include "draw/pack.h"
 #include "draw/text/text.h"
 #include "platform/core/sjis.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
@@ -36,7 +39,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -88,13 +90,20 @@ struct Progress {
             std::printf("%s %s\n", wasStored ? "stored " : "skipped", shown.c_str());
             return;
         }
+        // A skipped file gets a line of its own over the bar, so that its
+        // name stays on the screen when the bar moves on.
+        if (!wasStored) std::printf("\r%-*s\n", barWidth, ("skipped " + shown).c_str());
         constexpr int kWidth = 30;
         const int filled = total ? done * kWidth / total : kWidth;
-        std::printf("\r[%s%s] %d/%d %-32.32s", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                    std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), done, total, shown.c_str());
+        const int width =
+            std::printf("\r[%s%s] %d/%d %-32.32s", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                        std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), done, total,
+                        shown.c_str());
+        barWidth = width > 1 ? width - 1 : 0;
         if (done == total) std::printf("\n");
         std::fflush(stdout);
     }
+    int barWidth = 0;  // columns the bar's line takes, to be blanked by a line over it
 };
 
 Progress progress;
@@ -166,6 +175,32 @@ std::string RelativeTo(const fs::path& pack, const fs::path& folder)
     return error ? std::string() : relative.string();
 }
 
+// What stands at a pack's path before a build.
+enum class PackState { Missing, File, Folder, Unreadable };
+
+PackState StateOf(const fs::path& pack)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(pack, error);
+    if (status.type() == fs::file_type::not_found) return PackState::Missing;
+    if (error) return PackState::Unreadable;  // a link that loops, a folder that cannot be searched
+    return status.type() == fs::file_type::directory ? PackState::Folder : PackState::File;
+}
+
+// The refusal of a build that wrote nothing; "the old pack is unchanged" only when there is one.
+int NotWritten(const fs::path& pack, PackState before, const char* why = "not written")
+{
+    const bool old = before == PackState::File || before == PackState::Unreadable;
+    return Fail(pack.string() + ": " + why + (old ? "; the old pack is unchanged" : ""));
+}
+
+// Nothing to build from: the message, and the summary of what stands there.
+void NothingToBuild(const fs::path& pack, const fs::path& folder, const char* kind, PackState before)
+{
+    std::printf("%s: no %s files in %s; %s\n", pack.string().c_str(), kind, folder.string().c_str(),
+                before == PackState::Missing ? "no pack written" : "the pack is unchanged");
+}
+
 int Summary(const char* kind, const fs::path& pack)
 {
     std::printf("%s: %d %s stored, %d skipped, %ju bytes\n", pack.string().c_str(), progress.stored, kind,
@@ -175,9 +210,18 @@ int Summary(const char* kind, const fs::path& pack)
 
 // * * * Graphics * * *
 
+std::string GfxDamage(const fs::path& path);
+
 int GfxBuild(const fs::path& pack, const fs::path& folder, bool append)
 {
     if (!fs::is_directory(folder)) return Fail(folder.string() + ": not a folder");
+    const PackState before = StateOf(pack);
+    if (before == PackState::Folder) return Fail(pack.string() + ": is a folder, not a pack");
+    // New entries after a damaged one could never be found: append only to a pack that reads to its end.
+    if (append && before != PackState::Missing) {
+        const std::string damage = GfxDamage(pack);
+        if (!damage.empty()) return NotWritten(pack, before, (damage + "; nothing appended").c_str());
+    }
     const std::string relative = RelativeTo(pack, folder);
     if (relative.empty()) return Fail(pack.string() + ": cannot be named from " + folder.string());
     StartEngine(folder);
@@ -190,9 +234,11 @@ int GfxBuild(const fs::path& pack, const fs::path& folder, bool append)
     const int converted = ovDraw::Convert(relative.c_str(), "", append ? 0 : 1);
     ovDraw::detail::ConvertProgress = nullptr;
     StopEngine();
-    if (!converted) return Fail(pack.string() + ": not written; the old pack is unchanged");
-    if (progress.total == 0) std::printf("%s: no BMP files in %s; the pack is unchanged\n", pack.string().c_str(),
-                                         folder.string().c_str());
+    if (!converted) {
+        if (progress.bar && progress.done < progress.total) std::printf("\n");  // off the bar's line
+        return NotWritten(pack, before);
+    }
+    if (progress.total == 0) NothingToBuild(pack, folder, "BMP", before);
     return Summary("images", pack);
 }
 
@@ -218,8 +264,35 @@ std::string Damaged(const fs::path& path, long offset, const char* why)
     return path.string() + ": damaged entry at offset " + std::to_string(offset) + ": " + why;
 }
 
+// Empty when the pack reads cleanly to its end; else what is wrong and where.
+std::string GfxDamage(const fs::path& path)
+{
+    GfxPack pack;
+    if (!OpenGfx(path, &pack)) return "cannot be read";
+    for (;;) {
+        ovDraw::detail::PackEntry entry{};
+        long damage = 0;
+        const char* why = "";
+        const auto read = ovDraw::detail::ReadPackEntry(pack.file, pack.length, &entry, &damage, &why);
+        if (read == ovDraw::detail::PackRead::End) return {};
+        if (read == ovDraw::detail::PackRead::Damaged)
+            return "damaged entry at offset " + std::to_string(damage) + ": " + why;
+        if (std::fseek(pack.file, entry.pixels + static_cast<long>(entry.width) * entry.height * 2, SEEK_SET) != 0)
+            return "cannot be read";
+    }
+}
+
+// A pack path that names a folder is refused by name (reading it would fail
+// with nothing to say why).
+bool IsFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
 int GfxList(const fs::path& path)
 {
+    if (IsFolder(path)) return Fail(path.string() + ": is a folder, not a pack");
     GfxPack pack;
     if (!OpenGfx(path, &pack)) return Fail(path.string() + ": cannot be read");
     int count = 0;
@@ -276,6 +349,7 @@ int GfxExtract(const fs::path& path, const std::string& name, const fs::path& ou
     const std::string sjisName = ovPlatform::Utf8ToSjis(name);
     if (!ovDraw::detail::PackEntryName(sjisName.c_str(), wanted))
         return Fail(path.string() + ": no entry " + name + " (names are at most 30 bytes)");
+    if (IsFolder(path)) return Fail(path.string() + ": is a folder, not a pack");
     GfxPack pack;
     if (!OpenGfx(path, &pack)) return Fail(path.string() + ": cannot be read");
     ovDraw::detail::PackEntry entry{};
@@ -307,46 +381,64 @@ int GfxExtract(const fs::path& path, const std::string& name, const fs::path& ou
 
 // * * * Sounds * * *
 
+std::string SndDamage(const fs::path& path);
+
+// Every *.WAV of folder into pack: the old pack's bytes (with --append) and
+// the new entries go into a file of their own beside it, renamed over the
+// pack only when every step succeeded; on any failure it is removed and the
+// old pack stays as it was.
 int SndBuild(const fs::path& pack, const fs::path& folder, bool append)
 {
     if (!fs::is_directory(folder)) return Fail(folder.string() + ": not a folder");
-    const std::string relative = RelativeTo(pack, folder);
-    if (relative.empty()) return Fail(pack.string() + ": cannot be named from " + folder.string());
+    const PackState before = StateOf(pack);
+    if (before == PackState::Folder) return Fail(pack.string() + ": is a folder, not a pack");
+    const bool keepOld = append && before != PackState::Missing;
+    if (keepOld) {
+        const std::string damage = SndDamage(pack);
+        if (!damage.empty()) return NotWritten(pack, before, (damage + "; nothing appended").c_str());
+    }
     StartEngine(folder);
     progress.Start(CountFiles(folder, "*.WAV"));
     if (progress.total == 0) {
         StopEngine();
-        std::printf("%s: no WAV files in %s; the pack is unchanged\n", pack.string().c_str(), folder.string().c_str());
+        NothingToBuild(pack, folder, "WAV", before);
         return Summary("sounds", pack);
     }
-    // Built beside the pack and renamed over it once complete.
-    const fs::path temp = pack.string() + "~";
-    const std::string tempRelative = relative + "~";
-    std::error_code error;
-    fs::remove(temp, error);
-    bool ok = true;
-    if (append && fs::exists(pack)) ok = fs::copy_file(pack, temp, error);
+    char temp[4096];
+    std::FILE* out = ovPlatform::CreateFileBeside(pack.c_str(), temp, sizeof(temp));
+    bool ok = out != nullptr;
+    if (ok && keepOld) {
+        std::FILE* old = std::fopen(pack.c_str(), "rb");
+        ok = old != nullptr;
+        char buffer[16384];
+        std::size_t n;
+        while (ok && (n = std::fread(buffer, 1, sizeof(buffer), old)) > 0) ok = std::fwrite(buffer, 1, n, out) == n;
+        if (old && std::ferror(old)) ok = false;
+        if (old) std::fclose(old);
+    }
     WIN32_FIND_DATAA found;
     HANDLE search = ok ? FindFirstFileA((folder / "*.WAV").string().c_str(), &found) : INVALID_HANDLE_VALUE;
     if (search != INVALID_HANDLE_VALUE) {
         do {
             char upper[ov::TEXT_BUFFER];
             ovSound::detail::UpperName(upper, sizeof(upper), found.cFileName);
-            const std::uintmax_t before = SizeOf(temp);
-            ovSound::AppendWave(tempRelative.c_str(), upper);
-            progress.Step(upper, SizeOf(temp) > before);
+            const auto appended = ovSound::detail::AppendWaveTo(out, upper);
+            if (appended == ovSound::detail::WaveAppend::WriteFailed) {
+                ok = false;
+                break;
+            }
+            progress.Step(upper, appended == ovSound::detail::WaveAppend::Stored);
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
     StopEngine();
-    if (ok && !fs::exists(temp)) {
-        std::ofstream created(temp);  // every file was skipped: an empty pack
-        ok = created.good();
-    }
+    if (out && std::fclose(out) != 0) ok = false;
+    std::error_code error;
     if (ok) fs::rename(temp, pack, error);
     if (!ok || error) {
-        fs::remove(temp, error);
-        return Fail(pack.string() + ": not written; the old pack is unchanged");
+        if (out) fs::remove(temp, error);
+        if (progress.bar && progress.done < progress.total) std::printf("\n");
+        return NotWritten(pack, before);
     }
     return Summary("sounds", pack);
 }
@@ -396,8 +488,23 @@ std::string ScanSounds(std::FILE* f, std::vector<SndEntry>* entries, long* bad)
     }
 }
 
+// Empty when the pack reads cleanly to its end; else what is wrong and where.
+std::string SndDamage(const fs::path& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "cannot be read";
+    std::vector<SndEntry> entries;
+    long bad = 0;
+    const std::string why = ScanSounds(f, &entries, &bad);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return "cannot be read";
+    return why.empty() ? why : "damaged entry at offset " + std::to_string(bad) + ": " + why;
+}
+
 int SndList(const fs::path& path)
 {
+    if (IsFolder(path)) return Fail(path.string() + ": is a folder, not a pack");
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return Fail(path.string() + ": cannot be read");
     std::vector<SndEntry> entries;
@@ -415,6 +522,7 @@ int SndList(const fs::path& path)
 
 int SndExtract(const fs::path& path, const std::string& name, const fs::path& out)
 {
+    if (IsFolder(path)) return Fail(path.string() + ": is a folder, not a pack");
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return Fail(path.string() + ": cannot be read");
     char upper[ov::TEXT_BUFFER];

@@ -24,6 +24,8 @@
 #include "platform/process.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -266,7 +268,39 @@ std::FILE* OpenFile(const char* path, const char* mode)
     }
     nativeMode[n] = '\0';
     std::string resolved = Resolve(path);
-    return std::fopen(resolved.c_str(), nativeMode);
+    std::FILE* f = std::fopen(resolved.c_str(), nativeMode);
+    // A folder opens for reading here, but it is no file: refused as the desktop refuses it.
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
+}
+
+std::FILE* CreateFileBeside(const char* path, char* created, std::size_t size)
+{
+    if (size) created[0] = '\0';
+    if (!path || !*path || size == 0) return nullptr;
+    // The process id keeps two programs apart, the counter two files of one
+    // program; a name left by an earlier run is stepped over ("x" never
+    // opens an existing file).
+    static unsigned counter = 0;
+    const std::string resolved = Resolve(path);
+    char suffix[40];
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::snprintf(suffix, sizeof(suffix), "~%lx.%x", static_cast<unsigned long>(getpid()), counter++);
+        const std::string name = resolved + suffix;
+        if (name.size() >= size) return nullptr;
+        errno = 0;
+        if (std::FILE* f = std::fopen(name.c_str(), "wbx")) {
+            std::memcpy(created, name.c_str(), name.size() + 1);
+            return f;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace ovPlatform

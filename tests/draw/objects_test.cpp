@@ -174,6 +174,39 @@ TEST_F(ObjectTest, KeysAreTheAskedColourWhenTheSurfaceCannotBeLocked)
     EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::CreateObject", ovDraw::texts::kCannotCreateObject));
 }
 
+TEST_F(ObjectTest, KeysAreTheAskedColourWhenTheSurfaceLendsNoDC)
+{
+    // The colour cannot be written into the surface, but the surface locks:
+    // what the lock reads is the picture's own corner (blue), not the key.
+    const int blue = ovDraw::LoadObject("blue.bmp", 2);
+    hl::FailDisplayStep(ovPlatform::DisplayStep::GetDC);
+    EXPECT_EQ(ovDraw::SetKey(blue, RGB(255, 0, 255)), DD_OK);
+    EXPECT_EQ(KeyOf(blue), 0xF81Fu);
+    EXPECT_EQ(ovDraw::Objects[blue].colorKey, static_cast<std::int32_t>(RGB(255, 0, 255)));
+    EXPECT_EQ(PixelOf(blue, 0, 0), 0x001Fu);
+    // The corner key still reads the corner through the lock.
+    EXPECT_EQ(ovDraw::SetCornerKey(blue), DD_OK);
+    EXPECT_EQ(KeyOf(blue), 0x001Fu);
+    ovDraw::SetDefaultKey(RGB(0, 255, 0));
+    const int blank = ovDraw::CreateObject(2, 2, 2);
+    ASSERT_NE(blank, 0);
+    EXPECT_EQ(KeyOf(blank), 0x07E0u);
+}
+
+TEST_F(ObjectTest, KeysOnAThirtyTwoBitDisplayKeepEveryBit)
+{
+    ovSound::Close();  // the display's start-up opens it again
+    ovDraw::ReleaseScreen();
+    hl::SetDesktopDepth(32);
+    ASSERT_EQ(ovDraw::Screen(180, 360, 2), 1);
+    ovDraw::SetDefaultKey(RGB(255, 0, 255));
+    const int pict = ovDraw::LoadObject("pict.bmp", 2);
+    ASSERT_NE(pict, 0);
+    EXPECT_EQ(KeyOf(pict), 0x00FF00FFu);
+    EXPECT_EQ(ovDraw::SetKey(pict, RGB(1, 2, 3)), DD_OK);
+    EXPECT_EQ(KeyOf(pict), 0x00010203u);
+}
+
 TEST_F(ObjectTest, KeyCallsOnASlotWithoutASurfaceChangeNothing)
 {
     const int pict = ovDraw::LoadObject("pict.bmp", 2);

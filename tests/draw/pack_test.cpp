@@ -177,6 +177,17 @@ TEST_F(PackTest, FindsAnEntryAfterSteppingOverTheOnesBefore)
     hl::ClearBoxes();
     EXPECT_EQ(ovDraw::LoadPack(("l" + thirty).c_str(), 2), 0);
     EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::LoadPack", dt::kBmpUnreadable));
+
+    // An entry whose name is longer than any object name (31 bytes, or 255)
+    // can never be asked for; it is stepped over like any other.
+    WriteFileBytes("g.pak", Entry(1, 1, "L" + std::string(26, 'L') + ".BMP", {0x7C00}) +
+                                Entry(2, 1, std::string(251, 'M') + ".BMP", {1, 2}) +
+                                Entry(1, 1, std::string(26, 'L') + ".BMP", {0x001F}));
+    hl::ClearBoxes();
+    const int after = ovDraw::LoadPack(thirty.c_str(), 2);
+    ASSERT_NE(after, 0);
+    EXPECT_EQ(PixelOf(after, 0, 0), 0x001Fu);
+    EXPECT_TRUE(hl::Boxes().empty());
 }
 
 TEST_F(PackTest, LoadPackNeedsAPackThatOpens)
@@ -195,6 +206,18 @@ TEST_F(PackTest, LoadPackNeedsAPackThatOpens)
     EXPECT_EQ(ovDraw::LoadPack("a.bmp", 2), 0);
     EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::LoadPack", dt::kNoPackFile));
     for (int i = 4; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');
+
+    // No name (the program's own folder) and a folder's name are no pack either.
+    fs::create_directories(folder + "/gfx");
+    for (const char* name : {"", "gfx", "GFX/"}) {
+        SCOPED_TRACE(name);
+        ovDraw::SetPack(name);
+        hl::ClearBoxes();
+        EXPECT_EQ(ovDraw::LoadPack("a.bmp", 2), 0);
+        EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::LoadPack", dt::kNoPackFile));
+        EXPECT_EQ(ovDraw::SwapPack("a.bmp", 4, 2), 0);
+        EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::SwapPack", dt::kNoPackFile));
+    }
 }
 
 TEST_F(PackTest, DamagedPacksFindNothingAndAllocateNothing)
@@ -209,7 +232,7 @@ TEST_F(PackTest, DamagedPacksFindNothingAndAllocateNothing)
     Bytes pastEnd = Entry(2, 2, "X.BMP", {1, 2, 3, 4});
     pastEnd.resize(pastEnd.size() - 1);
     Bytes longName = {1, 0, 1, 0};
-    longName.insert(longName.end(), 40, 'N');
+    longName.insert(longName.end(), 256, 'N');
     longName.push_back(0);
     Bytes garbage;
     for (unsigned i = 0; i < 4096; ++i) garbage.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> 13));
@@ -219,7 +242,7 @@ TEST_F(PackTest, DamagedPacksFindNothingAndAllocateNothing)
         {"name cut short", {1, 0, 1, 0, 'X', '.', 'B'}},
         {"65535 x 65535 with no pixels", huge},
         {"pixels one byte short", pastEnd},
-        {"name over 30 bytes", longName + good},
+        {"name without its zero in 256 bytes", longName + Entry(1, 1, "X.BMP", {1})},
         {"garbage", garbage},
         {"good entry then a cut one", Entry(1, 1, "B.BMP", {1}) + Bytes{1, 0, 1, 0, 'X', 0, 0x34}},
     };
@@ -324,6 +347,96 @@ TEST_F(PackTest, LostSurfacesBringPackObjectsBackWithTheirPixels)
     EXPECT_TRUE(hl::Boxes().empty());
 }
 
+TEST_F(PackTest, ASurfaceLostAtTheDecodeIsDecodedAgain)
+{
+    Display(16);
+    WriteFileBytes("g.pak", Entry(2, 1, "A.BMP", {0x7C00, 0x0001}));
+    ovDraw::SetPack("g.pak");
+    const auto lockAfter = [](int n) { return hl::DisplayStepCalls(ovPlatform::DisplayStep::Lock) + n; };
+    const auto expectPixels = [](int object) {
+        ASSERT_NE(ovDraw::Objects[object].surface, nullptr);
+        EXPECT_EQ(ovDraw::Objects[object].surface->IsLost(), DD_OK);
+        EXPECT_EQ(PixelOf(object, 0, 0), 0xF800u);
+        EXPECT_EQ(PixelOf(object, 1, 0), 0x0001u);
+    };
+    // Every surface is lost at the work object's key (the load's second
+    // lock), so the decode's own lock is the first to see it.
+    hl::LoseAllSurfacesAtStep(ovPlatform::DisplayStep::Lock, lockAfter(2));
+    const int a = ovDraw::LoadPack("a.bmp", 2);
+    ASSERT_EQ(a, 4);
+    expectPixels(a);
+    EXPECT_EQ(ovDraw::Objects[a].colorKey, 0);
+    // A reload takes the slot's own surface (no key) and the work object's (the first lock).
+    hl::LoseAllSurfacesAtStep(ovPlatform::DisplayStep::Lock, lockAfter(1));
+    EXPECT_EQ(ovDraw::SwapPack("a.bmp", a, 2), a);
+    expectPixels(a);
+    // The same loss while RestoreAll reloads the object: it comes back, and a later loss restores it again.
+    for (int round = 0; round < 2; ++round) {
+        hl::LoseAllSurfaces();
+        if (round == 0) hl::LoseAllSurfacesAtStep(ovPlatform::DisplayStep::Lock, lockAfter(1));
+        ovDraw::RestoreAll();
+        EXPECT_STREQ(ovDraw::Objects[a].name, "A.BMP");
+        expectPixels(a);
+    }
+    EXPECT_TRUE(hl::Boxes().empty());
+    for (int i = 5; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');
+
+    // A surface that is lost at every try is reported after ten, and nothing is left claimed.
+    hl::FailDisplayStep(ovPlatform::DisplayStep::Lock, 0, DDERR_SURFACELOST);
+    const int lockBefore = hl::DisplayStepCalls(ovPlatform::DisplayStep::Lock);
+    EXPECT_EQ(ovDraw::LoadPack("a.bmp", 2), 0);
+    EXPECT_EQ(LastBoxText().rfind(ErrorText("ovDraw::LoadPack", dt::kCannotExpand), 0), 0u);
+    EXPECT_LE(hl::DisplayStepCalls(ovPlatform::DisplayStep::Lock) - lockBefore, 2 + 10);
+    for (int i = 5; i < 8; ++i) EXPECT_EQ(ovDraw::Objects[i].name[0], '\0');
+}
+
+TEST_F(PackTest, AnEntryWithNoPixelsClaimsNoSlot)
+{
+    Display(16);
+    WriteFileBytes("g.pak", Entry(0, 0, "EMPTY.BMP", {}) + Entry(0, 3, "THIN.BMP", {}) + Entry(1, 1, "A.BMP", {1}));
+    ovDraw::SetPack("g.pak");
+    for (const char* name : {"empty.bmp", "thin.bmp"}) {
+        SCOPED_TRACE(name);
+        hl::ClearBoxes();
+        EXPECT_EQ(ovDraw::LoadPack(name, 2), 0);
+        EXPECT_FALSE(hl::Boxes().empty());
+        EXPECT_EQ(ovDraw::Objects[4].name[0], '\0');
+    }
+    // A full table: reported by the object calls, and nothing else is touched.
+    for (int i = 4; i < ov::MAX_OBJECTS; ++i) ASSERT_EQ(ovDraw::CreateObject(1, 1, 2), i);
+    hl::ClearBoxes();
+    EXPECT_EQ(ovDraw::LoadPack("a.bmp", 2), 0);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::CreateObject", dt::kTooManyObjects));
+    for (int i = 0; i < 4; ++i) EXPECT_NE(ovDraw::Objects[i].surface, nullptr);
+    for (int i = 4; i < ov::MAX_OBJECTS; ++i) ovDraw::ReleaseObject(i);
+
+    EXPECT_EQ(ovDraw::LoadPack("a.bmp", 2), 4);
+    // A reload of a zero-size entry leaves the object as a failed load does: its name, no surface.
+    EXPECT_EQ(ovDraw::SwapPack("empty.bmp", 4, 2), 0);
+    EXPECT_EQ(ovDraw::Objects[4].surface, nullptr);
+    EXPECT_EQ(ovDraw::Objects[5].name[0], '\0');
+}
+
+TEST_F(PackTest, PackObjectsKeepPlacementTwoAndTakeTheKeyAfterTheCopy)
+{
+    Display(16);
+    WriteFileBytes("g.pak", Entry(2, 1, "A.BMP", {0x7C00, 0x001F}) + Entry(1, 1, "B.BMP", {0x03E0}));
+    ovDraw::SetPack("g.pak");
+    ovDraw::SetDefaultCornerKey();
+    const int a = ovDraw::LoadPack("a.bmp", 1);
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(ovDraw::Objects[a].placement, 2);
+    EXPECT_EQ(ovDraw::Objects[a].colorKey, -1);
+    DDCOLORKEY key{};
+    ASSERT_EQ(ovDraw::Objects[a].surface->GetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    EXPECT_EQ(key.dwColorSpaceLowValue, 0xF800u);  // the image's corner, not the blank surface's
+    ovDraw::Objects[a].placement = 7;
+    EXPECT_EQ(ovDraw::SwapPack("b.bmp", a, 3), a);
+    EXPECT_EQ(ovDraw::Objects[a].placement, 2);
+    ASSERT_EQ(ovDraw::Objects[a].surface->GetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    EXPECT_EQ(key.dwColorSpaceLowValue, 0x07C0u);
+}
+
 TEST_F(PackTest, ConvertingTwiceWithoutDeletingStoresEveryImageTwice)
 {
     Display(32);
@@ -380,6 +493,28 @@ TEST_F(PackTest, AFailedConversionLeavesTheOldPackAsItWas)
     EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::Convert", dt::kPackUnwritable));
     EXPECT_EQ(ReadFileBytes("g.pak"), old);
     EXPECT_EQ(FolderNames().size(), 2u);  // the unfinished pack was removed
+
+    // An old pack that cannot be read is not replaced by one without its entries.
+    fs::create_symlink("loop.pak", folder + "/loop.pak");
+    hl::ClearBoxes();
+    EXPECT_EQ(ovDraw::Convert("loop.pak", "gfx", 0), 0);
+    EXPECT_EQ(LastBoxText(), ErrorText("ovDraw::Convert", dt::kPackUnwritable));
+    EXPECT_TRUE(fs::is_symlink(folder + "/loop.pak"));
+    EXPECT_EQ(FolderNames().size(), 3u);
+}
+
+TEST_F(PackTest, ConvertIsNotStoppedByFilesLeftFromEarlierBuilds)
+{
+    Display(32);
+    WriteBmp("gfx/a.bmp", Solid(1, 1, RGB(255, 0, 0)));
+    // What crashed builds might have left beside the pack.
+    for (int n = 0; n < 10; ++n) WriteFileBytes("g.pak~" + std::to_string(n), {9});
+    const std::size_t before = FolderNames().size();
+    EXPECT_EQ(ovDraw::Convert("g.pak", "gfx", 1), 1);
+    EXPECT_TRUE(hl::Boxes().empty());
+    EXPECT_EQ(ReadFileBytes("g.pak"), Entry(1, 1, "A.BMP", {0x7C00}));
+    EXPECT_EQ(FolderNames().size(), before + 1);  // the pack, and no file of its own left beside it
+    EXPECT_EQ(ReadFileBytes("g.pak~3"), Bytes{9});
 }
 
 TEST_F(PackTest, ConvertSkipsFilesItCannotRead)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -211,6 +212,68 @@ TEST_F(FileLayer, DeletesFilesOnlyAndResolvesWithinItsBuffer)
     EXPECT_STREQ(native, "");
     EXPECT_TRUE(ovPlatform::ResolvePath((dir + "\\SUB\\new.txt").c_str(), native, sizeof(native)));
     EXPECT_EQ(std::string(native), dir + "/sub/new.txt");
+}
+
+TEST_F(FileLayer, FoldersAreNoFilesAndNewFilesBesideOneGetNamesOfTheirOwn)
+{
+    fs::create_directory(fs::path(dir) / "Sub");
+    for (const char* mode : {"rb", "rt", "r+b"}) {
+        SCOPED_TRACE(mode);
+        errno = 0;
+        EXPECT_EQ(ovPlatform::OpenFile((dir + "\\SUB").c_str(), mode), nullptr);
+        EXPECT_EQ(errno, EISDIR);
+    }
+    EXPECT_EQ(ovPlatform::OpenFile((dir + "/").c_str(), "rb"), nullptr);
+
+    Write("G.PAK", "old");
+    char first[512], second[512];
+    std::FILE* a = ovPlatform::CreateFileBeside((dir + "\\g.pak").c_str(), first, sizeof(first));
+    std::FILE* b = ovPlatform::CreateFileBeside((dir + "\\g.pak").c_str(), second, sizeof(second));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::fclose(a);
+    std::fclose(b);
+    EXPECT_NE(std::string(first), std::string(second));
+    EXPECT_EQ(std::string(first).rfind(dir + "/G.PAK~", 0), 0u);  // beside the pack, in its spelling
+    EXPECT_TRUE(fs::is_regular_file(first));
+    EXPECT_EQ(fs::file_size(first), 0u);
+    // The names run on from the last one: the next few already taken (left
+    // by an earlier run) are stepped over.
+    const std::string last = second;
+    const std::size_t dot = last.rfind('.');
+    ASSERT_NE(dot, std::string::npos);
+    unsigned next = static_cast<unsigned>(std::stoul(last.substr(dot + 1), nullptr, 16)) + 1;
+    const auto nameOf = [&](unsigned n) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "%x", n);
+        return last.substr(0, dot + 1) + hex;
+    };
+    for (unsigned n = next; n < next + 3; ++n) std::ofstream(nameOf(n)) << "left";
+    std::FILE* c = ovPlatform::CreateFileBeside((dir + "/g.pak").c_str(), first, sizeof(first));
+    ASSERT_NE(c, nullptr);
+    std::fclose(c);
+    EXPECT_EQ(std::string(first), nameOf(next + 3));
+    EXPECT_EQ(Read(std::fopen(nameOf(next).c_str(), "rb")), "left");
+    next += 4;
+
+    // A name that needs every byte of the buffer does not fit (its NUL would
+    // not); one byte more, and nothing is written past it.
+    std::vector<char> buffer(1024, 'Z');
+    EXPECT_EQ(ovPlatform::CreateFileBeside((dir + "/g.pak").c_str(), buffer.data(), nameOf(next).size()), nullptr);
+    EXPECT_STREQ(buffer.data(), "");
+    ++next;
+    const std::size_t fits = nameOf(next).size() + 1;
+    buffer.assign(buffer.size(), 'Z');
+    c = ovPlatform::CreateFileBeside((dir + "/g.pak").c_str(), buffer.data(), fits);
+    ASSERT_NE(c, nullptr);
+    std::fclose(c);
+    EXPECT_EQ(std::string(buffer.data()), nameOf(next));
+    EXPECT_EQ(buffer[fits], 'Z');
+    EXPECT_EQ(Names().size(), 9u);  // G.PAK, Sub, three left and four made above
+
+    EXPECT_EQ(ovPlatform::CreateFileBeside((dir + "/missing/g.pak").c_str(), first, sizeof(first)), nullptr);
+    EXPECT_STREQ(first, "");
+    EXPECT_EQ(Names().size(), 9u);
 }
 
 TEST_F(FileLayer, WindowsDirectoryIsTheSystemDirectoryWithoutItsSeparator)

@@ -164,6 +164,10 @@ TEST_F(WavePackTest, PackEntriesAreFoundByUpperCaseNameOnly)
     EXPECT_EQ(ovSound::LoadPack("jingle.wav", 1), 2);
     ovSound::Convert("SE.PAK", "sounds", 1);
     EXPECT_EQ(std::filesystem::file_size(dir / "SE.PAK"), size);
+
+    // A file whose path would not fit is skipped like an unreadable one: nothing is written.
+    ovSound::AppendWave("NEW.PAK", (std::string(300, 'x') + ".wav").c_str());
+    EXPECT_FALSE(std::filesystem::exists(dir / "NEW.PAK"));
 }
 
 TEST_F(WavePackTest, PackFailuresAreReported)

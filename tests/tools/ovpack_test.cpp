@@ -7,8 +7,14 @@
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
 
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +40,84 @@ std::string Slurp(const fs::path& path)
 
 class OvpackTest : public ovtest::TempDirTest {
 protected:
-    ToolRun Ovpack(const std::string& args)
+    // The tool's run; with fileLimit, every file it writes stops growing at
+    // that many bytes (a full disk: the write fails, SIGXFSZ is ignored).
+    ToolRun Ovpack(const std::string& args, long fileLimit = 0)
     {
         const std::string command = std::string(OV_BUILD_DIR) + "/ovpack " + args + " >" + dir + "/out.txt 2>" + dir +
                                     "/err.txt";
-        const int status = std::system(command.c_str());
-        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir + "/out.txt"), Slurp(dir + "/err.txt")};
+        const pid_t child = fork();
+        if (child == 0) {
+            if (fileLimit) {
+                signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) return ToolRun{-1, "", ""};
+        // Files the test itself reads are moved out of the folder's listing.
+        const ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir + "/out.txt"),
+                          Slurp(dir + "/err.txt")};
+        fs::remove(dir + "/out.txt");
+        fs::remove(dir + "/err.txt");
+        return run;
+    }
+    // The tool's run with a terminal for its output: the screen it leaves,
+    // one line per row (carriage returns overwrite, trailing blanks dropped).
+    std::vector<std::string> OnTerminal(const std::vector<std::string>& args)
+    {
+        int master = -1;
+        struct winsize size{};
+        size.ws_row = 50;
+        size.ws_col = 200;
+        const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+        if (child == 0) {
+            std::vector<char*> argv;
+            const std::string tool = std::string(OV_BUILD_DIR) + "/ovpack";
+            argv.push_back(const_cast<char*>(tool.c_str()));
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(master, buffer, sizeof(buffer));
+            if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+            else if (n < 0 && errno == EINTR) continue;
+            else break;  // EIO once the tool has ended
+        }
+        close(master);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << bytes;
+        std::vector<std::string> screen(1);
+        std::size_t column = 0;
+        for (char c : bytes) {
+            if (c == '\r') {
+                column = 0;
+            } else if (c == '\n') {
+                screen.emplace_back();
+                column = 0;
+            } else {
+                std::string& line = screen.back();
+                if (line.size() <= column) line.resize(column + 1, ' ');
+                line[column++] = c;
+            }
+        }
+        for (std::string& line : screen) line.erase(line.find_last_not_of(' ') + 1);
+        return screen;
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     void WriteBytes(const std::string& relative, const std::vector<std::uint8_t>& bytes)
     {
@@ -143,6 +221,17 @@ TEST_F(OvpackTest, SoundRoundTrip)
     ToolRun missing = Ovpack("snd extract " + dir + "/s.pak jingle " + dir + "/x.wav");
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("no entry jingle"), std::string::npos);
+
+    // --append keeps the old entries in front of the new ones; a build without it starts afresh.
+    const std::string built = Slurp(dir + "/s.pak");
+    WriteBytes("more/zz.wav", stereo);
+    EXPECT_EQ(Ovpack("snd build " + dir + "/s.pak " + dir + "/more --append").code, 0);
+    const std::string appended = Slurp(dir + "/s.pak");
+    EXPECT_EQ(appended.substr(0, built.size()), built);
+    EXPECT_NE(LineOf(Ovpack("snd list " + dir + "/s.pak").out, "ZZ.WAV ").find(" at " + std::to_string(built.size())),
+              std::string::npos);
+    EXPECT_EQ(Ovpack("snd build " + dir + "/s.pak " + dir + "/more").code, 0);
+    EXPECT_EQ(Slurp(dir + "/s.pak"), appended.substr(built.size()));
 }
 
 TEST_F(OvpackTest, DamagedPacksNameTheFileAndTheOffset)
@@ -196,4 +285,131 @@ TEST_F(OvpackTest, RefusesWrongArgumentsAndKeepsTheOldPack)
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("nothing: not a folder"), std::string::npos);
     EXPECT_EQ(Slurp(dir + "/g.pak"), std::string("\x01\x02\x03", 3));
+}
+
+TEST_F(OvpackTest, AFullDiskLeavesTheOldPackAsItWas)
+{
+    WriteBytes("snd/a.wav", ovtest::Wave(1, 8000, 8, std::vector<std::uint8_t>(40, 0x80)));
+    WriteBytes("gfx/a.bmp", ovtest::WriteBmp(Colours(2, 2, 1), ovtest::BmpKind::Rgb24));
+    ASSERT_EQ(Ovpack("snd build " + dir + "/s.pak " + dir + "/snd").code, 0);
+    ASSERT_EQ(Ovpack("gfx build " + dir + "/g.pak " + dir + "/gfx").code, 0);
+    const std::string oldSounds = Slurp(dir + "/s.pak");
+    const std::string oldImages = Slurp(dir + "/g.pak");
+    for (const char* name : {"b.wav", "c.wav", "d.wav"})
+        WriteBytes(std::string("snd/") + name, ovtest::Wave(1, 8000, 8, std::vector<std::uint8_t>(3000, 0x90)));
+    WriteBytes("gfx/b.bmp", ovtest::WriteBmp(Colours(40, 40, 2), ovtest::BmpKind::Rgb24));
+    const std::vector<std::string> before = Names();
+
+    struct Case {
+        std::string args;
+        std::string pack;
+        std::string old;
+    };
+    for (const Case& c : {Case{"snd build " + dir + "/s.pak " + dir + "/snd", "s.pak", oldSounds},
+                          Case{"snd build " + dir + "/s.pak " + dir + "/snd --append", "s.pak", oldSounds},
+                          Case{"gfx build " + dir + "/g.pak " + dir + "/gfx", "g.pak", oldImages},
+                          Case{"snd build " + dir + "/new.pak " + dir + "/snd", "new.pak", ""}}) {
+        SCOPED_TRACE(c.args);
+        ToolRun run = Ovpack(c.args, 2500);
+        EXPECT_EQ(run.code, 1) << run.out;
+        const std::string said = LineOf(run.err, "ovpack: " + dir + "/" + c.pack + ":");
+        if (c.old.empty()) {
+            // No old pack: none is spoken of, and none is left behind.
+            EXPECT_EQ(said, "ovpack: " + dir + "/" + c.pack + ": not written") << run.err;
+        } else {
+            EXPECT_EQ(said, "ovpack: " + dir + "/" + c.pack + ": not written; the old pack is unchanged") << run.err;
+            EXPECT_EQ(Slurp(dir + "/" + c.pack), c.old);
+        }
+        EXPECT_EQ(run.out.find("stored,"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\n\n"), std::string::npos) << run.out;  // no blank line without a bar
+        EXPECT_EQ(Names(), before);  // nothing left beside the pack
+    }
+}
+
+TEST_F(OvpackTest, AppendRefusesAPackThatDoesNotReadToItsEnd)
+{
+    WriteBytes("gfx/a.bmp", ovtest::WriteBmp(Colours(3, 3, 1), ovtest::BmpKind::Rgb24));
+    WriteBytes("snd/a.wav", ovtest::Wave(1, 8000, 8, std::vector<std::uint8_t>(10, 1)));
+    ASSERT_EQ(Ovpack("gfx build " + dir + "/g.pak " + dir + "/gfx").code, 0);
+    ASSERT_EQ(Ovpack("snd build " + dir + "/s.pak " + dir + "/snd").code, 0);
+    std::string images = Slurp(dir + "/g.pak");
+    images.resize(images.size() - 1);  // A.BMP's last pixel cut short
+    WriteBytes("g.pak", std::vector<std::uint8_t>(images.begin(), images.end()));
+    std::string sounds = Slurp(dir + "/s.pak") + "\x05";  // a stray byte: an entry cut short after the last
+    WriteBytes("s.pak", std::vector<std::uint8_t>(sounds.begin(), sounds.end()));
+    fs::create_symlink("loop.pak", dir + "/loop.pak");  // opens to no file
+
+    struct Case {
+        std::string kind, pack, why, old;
+    };
+    for (const Case& c :
+         {Case{"gfx", "g.pak", "damaged entry at offset 0: the pixels run past the end of the file", images},
+          Case{"snd", "s.pak", "damaged entry at offset " + std::to_string(sounds.size() - 1) +
+                                   ": the data size is cut short",
+               sounds},
+          Case{"gfx", "loop.pak", "cannot be read", ""}, Case{"snd", "loop.pak", "cannot be read", ""}}) {
+        SCOPED_TRACE(c.kind + " " + c.pack);
+        ToolRun run = Ovpack(c.kind + " build " + dir + "/" + c.pack + " " + dir + "/" + c.kind + " --append");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(LineOf(run.err, "ovpack: " + dir),
+                  "ovpack: " + dir + "/" + c.pack + ": " + c.why + "; nothing appended; the old pack is unchanged")
+            << run.err;
+        if (!c.old.empty()) {
+            EXPECT_EQ(Slurp(dir + "/" + c.pack), c.old);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(dir + "/loop.pak"));
+    // Without --append the damaged pack is rebuilt from the folder.
+    EXPECT_EQ(Ovpack("gfx build " + dir + "/g.pak " + dir + "/gfx").code, 0);
+    EXPECT_EQ(Ovpack("gfx list " + dir + "/g.pak").code, 0);
+}
+
+TEST_F(OvpackTest, AFolderIsNoPack)
+{
+    fs::create_directories(dir + "/folder.pak");
+    WriteBytes("gfx/a.bmp", ovtest::WriteBmp(Colours(1, 1, 1), ovtest::BmpKind::Rgb24));
+    WriteBytes("snd/a.wav", ovtest::Wave(1, 8000, 8, std::vector<std::uint8_t>(10, 1)));
+    for (const std::string& args :
+         {"gfx list " + dir + "/folder.pak", "snd list " + dir + "/folder.pak",
+          "gfx extract " + dir + "/folder.pak a.bmp " + dir + "/x.bmp",
+          "snd extract " + dir + "/folder.pak a.wav " + dir + "/x.wav", "gfx build " + dir + "/folder.pak " + dir + "/gfx",
+          "snd build " + dir + "/folder.pak " + dir + "/snd"}) {
+        SCOPED_TRACE(args);
+        ToolRun run = Ovpack(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(LineOf(run.err, "ovpack:"), "ovpack: " + dir + "/folder.pak: is a folder, not a pack") << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir + "/folder.pak"));
+    EXPECT_FALSE(fs::exists(dir + "/x.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/x.wav"));
+
+    // Nothing to build from, and no pack before: none is spoken of as unchanged.
+    fs::create_directories(dir + "/none");
+    ToolRun run = Ovpack("gfx build " + dir + "/g.pak " + dir + "/none");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(LineOf(run.out, dir + "/g.pak: no"), dir + "/g.pak: no BMP files in " + dir + "/none; no pack written");
+    WriteBytes("s.pak", {});
+    run = Ovpack("snd build " + dir + "/s.pak " + dir + "/none");
+    EXPECT_EQ(LineOf(run.out, dir + "/s.pak: no"), dir + "/s.pak: no WAV files in " + dir + "/none; the pack is unchanged");
+}
+
+TEST_F(OvpackTest, OnATerminalSkippedFilesStayOnTheScreen)
+{
+    for (int i = 0; i < 21; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "gfx/f%02d.bmp", i);
+        WriteBytes(name, ovtest::WriteBmp(Colours(1, 1, i), ovtest::BmpKind::Rgb24));
+    }
+    WriteBytes("gfx/f10b.bmp", {'B', 'M', 0, 0});  // between F10.BMP and F11.BMP
+    const std::vector<std::string> screen = OnTerminal({"gfx", "build", dir + "/g.pak", dir + "/gfx"});
+    std::string all;
+    for (const std::string& line : screen) all += line + "|\n";
+    const auto has = [&](const std::string& line) { return std::find(screen.begin(), screen.end(), line) != screen.end(); };
+    EXPECT_TRUE(has("skipped F10B.BMP")) << all;
+    EXPECT_TRUE(has("ovpack: ovDraw::LoadObject : BMPファイルを読み込めません")) << all;
+    EXPECT_TRUE(has(dir + "/g.pak: 21 images stored, 1 skipped, " + std::to_string(21 * (4 + 8 + 2)) + " bytes")) << all;
+    // The bar ends full, on a line of its own.
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& line) {
+        return line.rfind("[" + std::string(30, '#') + "] 22/22", 0) == 0;
+    })) << all;
 }
