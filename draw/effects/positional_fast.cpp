@@ -735,13 +735,11 @@ void DisplaceFast(const BlendArea& a, const PixelTerms& t, int lift)
             const std::uint32_t p = s[c];
             // The 5-bit red: 0 for a 5-5-5 pixel with the unused top bit set.
             const int red = is565 ? static_cast<int>(p >> 11) : static_cast<int>((p >> 10) & 31 & ((p >> 15) - 1));
-            // Without branches (the reds are as random as the picture): o in
-            // 1 .. rowsBelow - 1 or else 0, and the pixel kept where transparent.
+            // Only pixels that move are written (an offset of 0 copies a pixel onto itself).
+            if (p == 0) continue;
             const int o = red - lift;
-            const int inside = static_cast<std::uint32_t>(o - 1) < static_cast<std::uint32_t>(rowsBelow - 1) ? 1 : 0;
-            const std::uint32_t v = d[c + static_cast<std::ptrdiff_t>(o & -inside) * a.dstPitch];
-            const std::uint32_t drawn = 0u - (p != 0 ? 1u : 0u);
-            d[c] = static_cast<std::uint16_t>((v & drawn) | (d[c] & ~drawn));
+            if (static_cast<std::uint32_t>(o - 1) >= static_cast<std::uint32_t>(rowsBelow - 1)) continue;
+            d[c] = d[c + static_cast<std::ptrdiff_t>(o) * a.dstPitch];
         }
     }
 }
