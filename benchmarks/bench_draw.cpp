@@ -271,6 +271,35 @@ void Engine_PutWave480(benchmark::State& state)
 }
 BENCHMARK(Engine_PutWave480);
 
+// * * * GDI polygons * * *
+
+// 100 000 points at random over the display, filled with the hatch and its
+// background: every row is crossed by tens of thousands of edges.
+void Engine_Poly100000(benchmark::State& state)
+{
+    E();
+    std::mt19937 rng(9);
+    std::vector<POINT> points(100000);
+    for (POINT& p : points) p = POINT{static_cast<int>(rng() % kW), static_cast<int>(rng() % kH)};
+    for (auto _ : state) ovDraw::Poly(points.data(), static_cast<int>(points.size()), RGB(255, 0, 0), RGB(0, 0, 255), 1, 1);
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(points.size()));
+}
+BENCHMARK(Engine_Poly100000)->Unit(benchmark::kMillisecond);
+
+// 1 000 points at random with the widest pen: each edge's pen covers the display.
+void Engine_Poly1000WidestPen(benchmark::State& state)
+{
+    E();
+    std::mt19937 rng(10);
+    std::vector<POINT> points(1000);
+    for (POINT& p : points) p = POINT{static_cast<int>(rng() % kW), static_cast<int>(rng() % kH)};
+    for (auto _ : state)
+        ovDraw::Poly(points.data(), static_cast<int>(points.size()), RGB(255, 0, 0), RGB(0, 0, 255),
+                     ovDraw::MAX_PEN_WIDTH, 1);
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(points.size()));
+}
+BENCHMARK(Engine_Poly1000WidestPen)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -76,6 +76,9 @@ void MixerSetSource(MixerSource source);
 // output to be had. Engine thread only.
 bool MixerAcquireOutput();
 void MixerReleaseOutput();
+// The bytes every live sound buffer holds (its samples and, while it is
+// locked, the copy Lock hands out), for the headless backend's tests.
+std::size_t MixerBufferBytes();
 // Brings the mixer up to the present (headless: mixes up to the virtual
 // clock). Engine thread only, without the mixer's lock held.
 void MixerSync();

@@ -16,6 +16,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <vector>
 
 using FOURCC = DWORD;
 constexpr FOURCC mmioFOURCC(char a, char b, char c, char d)
@@ -95,3 +96,18 @@ inline constexpr UINT SND_NODEFAULT = 0x0002;
 // Plays a PCM WAVE file on the sound device (which must be free: the
 // engine releases its own device first). TRUE when it was played.
 BOOL sndPlaySoundA(const char* name, UINT flags);
+
+namespace ovPlatform {
+
+// The one WAVE reader: the engine's sound objects and the system sound
+// player both read through it. A file is a "RIFF" chunk of form "WAVE"
+// holding a "fmt " chunk of at least 16 bytes and a "data" chunk, in either
+// order, each lying wholly inside the file. The RIFF chunk's own size is
+// taken only as far as the file goes (recording tools write it one byte too
+// large, or as 0xFFFFFFFF while they record). formatBlock receives 18 +
+// cbSize bytes: the 16 bytes of the record, cbSize (0 for PCM), and the
+// extra bytes a non-PCM format carries in its chunk; data the samples.
+// False, with both emptied, when the file cannot be read or is not such a file.
+bool ReadWaveFile(const char* path, std::vector<std::uint8_t>* formatBlock, std::vector<std::uint8_t>* data);
+
+}  // namespace ovPlatform

@@ -324,73 +324,21 @@ int ReadWave(const char* path, WAVEFORMATEX** formatBlock, DWORD* formatSize, BY
     *formatSize = 0;
     *dataBlock = nullptr;
     *dataSize = 0;
-    HMMIO file = mmioOpenA(path, nullptr, MMIO_ALLOCBUF | MMIO_READ);
-    if (!file) return 1;
-    auto fail = [&]() {
+    std::vector<std::uint8_t> format, data;
+    if (!ovPlatform::ReadWaveFile(path, &format, &data)) return 1;
+    *formatBlock = static_cast<WAVEFORMATEX*>(std::malloc(format.size()));
+    *dataBlock = static_cast<BYTE*>(std::malloc(data.empty() ? 1 : data.size()));
+    if (!*formatBlock || !*dataBlock) {
         std::free(*formatBlock);
         std::free(*dataBlock);
         *formatBlock = nullptr;
         *dataBlock = nullptr;
-        *dataSize = 0;
-        mmioClose(file, 0);
         return 1;
-    };
-    // Every chunk must lie inside the file: nothing is allocated from a size
-    // the file cannot hold.
-    const LONG fileSize = mmioSeek(file, 0, SEEK_END);
-    if (fileSize < 0 || mmioSeek(file, 0, SEEK_SET) != 0) return fail();
-    auto insideFile = [&](const MMCKINFO& ck) {
-        return ck.dwDataOffset <= static_cast<DWORD>(fileSize) && ck.cksize <= static_cast<DWORD>(fileSize) - ck.dwDataOffset;
-    };
-
-    MMCKINFO riff{};
-    if (mmioDescend(file, &riff, nullptr, 0) != 0) return fail();
-    if (riff.ckid != mmioFOURCC('R', 'I', 'F', 'F') || riff.fccType != mmioFOURCC('W', 'A', 'V', 'E') || !insideFile(riff))
-        return fail();
-
-    MMCKINFO fmt{};
-    fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-    if (mmioDescend(file, &fmt, &riff, MMIO_FINDCHUNK) != 0 || fmt.cksize < 16 || !insideFile(fmt)) return fail();
-    BYTE pcm[16];
-    if (mmioRead(file, reinterpret_cast<char*>(pcm), 16) != 16) return fail();
-    WORD tag = static_cast<WORD>(pcm[0] | (pcm[1] << 8));
-    WORD extra = 0;
-    if (tag != WAVE_FORMAT_PCM) {
-        BYTE size[2];
-        if (fmt.cksize < 18 || mmioRead(file, reinterpret_cast<char*>(size), 2) != 2) return fail();
-        extra = static_cast<WORD>(size[0] | (size[1] << 8));
-        if (extra > fmt.cksize - 18) return fail();  // the extra bytes must be in the chunk
     }
-    *formatSize = 18u + extra;
-    *formatBlock = static_cast<WAVEFORMATEX*>(std::malloc(*formatSize));
-    if (!*formatBlock) return fail();
-    BYTE* block = reinterpret_cast<BYTE*>(*formatBlock);
-    std::memcpy(block, pcm, 16);
-    block[16] = static_cast<BYTE>(extra & 0xFF);
-    block[17] = static_cast<BYTE>(extra >> 8);
-    if (extra && mmioRead(file, reinterpret_cast<char*>(block + 18), extra) != extra) return fail();
-    if (mmioAscend(file, &fmt, 0) != 0) return fail();
-
-    // The data chunk is searched from the first sub-chunk again, so chunks may
-    // stand in any order.
-    if (mmioSeek(file, static_cast<LONG>(riff.dwDataOffset + 4), SEEK_SET) < 0) return fail();
-    MMCKINFO data{};
-    data.ckid = mmioFOURCC('d', 'a', 't', 'a');
-    if (mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) != 0 || !insideFile(data)) return fail();
-    *dataBlock = static_cast<BYTE*>(std::malloc(data.cksize ? data.cksize : 1));
-    if (!*dataBlock) return fail();
-
-    MMIOINFO info{};
-    if (mmioGetInfo(file, &info, 0) != 0) return fail();
-    for (DWORD i = 0; i < data.cksize; ++i) {
-        if (info.pchNext == info.pchEndRead) {
-            if (mmioAdvance(file, &info, MMIO_READ) != 0 || info.pchNext == info.pchEndRead) return fail();
-        }
-        (*dataBlock)[i] = static_cast<BYTE>(*info.pchNext++);
-    }
-    if (mmioSetInfo(file, &info, 0) != 0) return fail();
-    *dataSize = data.cksize;
-    mmioClose(file, 0);
+    std::memcpy(*formatBlock, format.data(), format.size());
+    if (!data.empty()) std::memcpy(*dataBlock, data.data(), data.size());
+    *formatSize = static_cast<DWORD>(format.size());
+    *dataSize = static_cast<DWORD>(data.size());
     return 0;
 }
 

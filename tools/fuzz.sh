@@ -33,7 +33,9 @@ build() {
 targets() { ls "$out"/fuzz/fuzz_* | xargs -n1 basename; }
 
 # Fuzzing options common to every run: abort on the first finding, keep the
-# memory a malformed size could ask for within a bound, no stray files.
+# memory a malformed size could ask for within a bound, no stray files: every
+# run names where its crash, leak and timeout files go, always under a build
+# folder (a target run by hand puts them in artifacts/ beside itself).
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -45,6 +47,7 @@ build)
     ;;
 ci)
     build
+    mkdir -p "$out/crashes"
     runs="${OV_FUZZ_RUNS:-20000}"
     seconds="${OV_FUZZ_SECONDS:-25}"
     failed=0
@@ -52,14 +55,14 @@ ci)
         repro="tests/fuzz/reproducers/$t"
         if [ -d "$repro" ] && [ -n "$(ls -A "$repro")" ]; then
             echo "fuzz: $t replays $(ls "$repro" | wc -l) reproducers"
-            "$out/fuzz/$t" "${common[@]}" "$repro"/* >"$out/$t.replay.log" 2>&1 ||
+            "$out/fuzz/$t" "${common[@]}" -artifact_prefix="$out/crashes/$t-" "$repro"/* >"$out/$t.replay.log" 2>&1 ||
                 { echo "fuzz: $t FAILED on a reproducer"; tail -30 "$out/$t.replay.log"; failed=1; continue; }
         fi
         corpus=$(mktemp -d)
         seeds="$out/seeds/$t"
         [ -d "$seeds" ] || seeds=$(mktemp -d)
         if "$out/fuzz/$t" "${common[@]}" -seed=1 -runs="$runs" -max_total_time="$seconds" \
-            -artifact_prefix="$out/" "$corpus" "$seeds" >"$out/$t.log" 2>&1; then
+            -artifact_prefix="$out/crashes/$t-" "$corpus" "$seeds" >"$out/$t.log" 2>&1; then
             echo "fuzz: $t $(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/$t.log" | tail -1 | cut -d' ' -f2) executions, no finding"
         else
             echo "fuzz: $t FAILED"; grep -E 'ERROR|SUMMARY|#0 |#1 |#2 |#3 ' "$out/$t.log" | head -20; failed=1
@@ -107,11 +110,13 @@ coverage)
         -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
         -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
     cmake --build "$cov" -j "$jobs" >/dev/null
+    mkdir -p "$cov/crashes"
     for t in $(targets); do
         [ -x "$cov/fuzz/$t" ] || continue
         dirs=("$out/seeds/$t")
         [ -d "$out/corpus/$t" ] && dirs+=("$out/corpus/$t")
-        LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/fuzz/$t" -runs=0 "${dirs[@]}" >/dev/null 2>&1 || true
+        LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/fuzz/$t" -runs=0 -artifact_prefix="$cov/crashes/$t-" \
+            "${dirs[@]}" >/dev/null 2>&1 || true
         llvm-profdata-14 merge -sparse "$cov/$t.profraw" -o "$cov/$t.profdata"
         # Every file the target reached; tools/reliability_report.py picks its readers.
         llvm-cov-14 report "$cov/fuzz/$t" -instr-profile="$cov/$t.profdata" |

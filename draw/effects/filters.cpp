@@ -119,6 +119,7 @@ bool ClampRegion(int& x, int& y, int& w, int& h, int width, int height)
 template <class Body>
 int OnBackBuffer(Body body)
 {
+    if (BackBuffer == nullptr) return 0;  // no display: before Screen or after ReleaseScreen
     if (!detail::EffectTablesReady) return 1;
     Locked back(BackBuffer);
     if (!back.Usable()) return 0;
@@ -159,6 +160,7 @@ int NoiseCall(const bool add[3], int shift, int x, int y, int w, int h, NoiseSta
 
 int ZoomCall(int factor, int x, int y, int w, int h, int dotted)
 {
+    if (BackBuffer == nullptr) return 0;  // no display (Buffer goes with it)
     if (!detail::EffectTablesReady) return 1;
     Locked buffer(Objects[OBJECT_BUFFER].surface);
     if (!buffer.Usable()) return 0;
@@ -212,6 +214,7 @@ int Zoom4(int x, int y, int w, int h, int dotted) { return ZoomCall(4, x, y, w, 
 
 int Mosaic(int x, int y, int radius, int cell)
 {
+    if (BackBuffer == nullptr) return 0;
     if (cell < 1) return 1;
     return OnBackBuffer([&](const Plane& p, const PixelTerms&, const filter::FilterKernels& k) {
         const long long width = std::min(DisplayWidth, p.width);

@@ -20,6 +20,7 @@
 #include "draw/effects/positional_fast.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <vector>
@@ -35,6 +36,32 @@ bool referenceOnly = false;
 }
 
 void UseReference(bool on) { referenceOnly = on; }
+
+float AlphaRampStep(float k)
+{
+    k -= 0.03125f;
+    return k < 0.0f ? 0.0f : k;
+}
+
+// From 0 up to 2^19 every subtraction of 1/32 is exact (1/32 is a multiple of
+// the spacing of the floats there, and so is every result), so n steps are
+// k - n / 32 at once, or 0 once that falls to 0 or below. Other weights
+// (outside the supported opacities) take single steps until one changes
+// nothing, then no later step does either.
+float AlphaRampSteps(float k, std::uint64_t n)
+{
+    while (n > 0) {
+        if (k >= 0.0f && k < 524288.0f) {
+            const double left = static_cast<double>(k) - static_cast<double>(n) * 0.03125;
+            return left > 0.0 ? static_cast<float>(left) : 0.0f;
+        }
+        const float next = AlphaRampStep(k);
+        if (std::bit_cast<std::uint32_t>(next) == std::bit_cast<std::uint32_t>(k)) return k;
+        k = next;
+        --n;
+    }
+    return k;
+}
 
 }  // namespace ovDraw::positional
 
@@ -84,35 +111,48 @@ struct RampCounter {
         count = 0;
         return true;
     }
+    // Positions 0 .. end - 1 are reached from a counter at 0: the number of
+    // steps taken, leaving the counter as Advance would, without the walk.
+    std::uint64_t AdvanceTo(std::uint32_t end)
+    {
+        const std::uint64_t counted = end > start + 1 ? end - (start + 1) : 0;  // positions past start
+        if (interval <= 1) return counted;                                       // each one steps
+        const std::uint64_t total = static_cast<std::uint64_t>(count) + counted;
+        count = static_cast<int>(total % static_cast<std::uint64_t>(interval));
+        return total / static_cast<std::uint64_t>(interval);
+    }
 };
 
 // Walks the ramp's positions (those before the walked area included, so
 // their steps are counted) and calls pixel(row pointers, column, weights)
-// for every opaque source pixel. Weight is float (alpha) or int (fade).
-template <class Weight, class StepFn, class PixelFn>
-void Ramp(const BlendArea& a, bool vertical, int start, int interval, const Weight (&initial)[3], StepFn step,
+// for every opaque source pixel. Weight is float (alpha) or int (fade);
+// steps(w, n) is w after n steps. The positions the surfaces cut off before
+// the walked area (up to 2^31 of them) are counted in one go.
+template <class Weight, class StepsFn, class PixelFn>
+void Ramp(const BlendArea& a, bool vertical, int start, int interval, const Weight (&initial)[3], StepsFn steps,
           PixelFn pixel)
 {
     RampCounter counter{static_cast<std::uint32_t>(start) & 0xFFFFu, interval};
     Weight k[3] = {initial[0], initial[1], initial[2]};
-    auto stepAll = [&] {
-        for (Weight& w : k) w = step(w);
+    auto stepAll = [&](std::uint64_t n) {
+        if (n == 0) return;
+        for (Weight& w : k) w = steps(w, n);
     };
-    for (int r = 0; r < a.row0; ++r)
-        if (vertical && counter.Advance(static_cast<std::uint32_t>(r))) stepAll();
+    // Positions as unsigned 32-bit numbers: a cut of up to 2^31 plus the walked part.
+    if (vertical) stepAll(counter.AdvanceTo(static_cast<std::uint32_t>(a.row0)));
     for (int row = 0; row < a.height; ++row) {
         std::uint16_t* d = a.dst + row * a.dstPitch;
         const std::uint16_t* s = a.src + row * a.srcPitch;
         if (vertical) {
-            if (counter.Advance(static_cast<std::uint32_t>(a.row0 + row))) stepAll();
+            if (counter.Advance(static_cast<std::uint32_t>(a.row0) + static_cast<std::uint32_t>(row))) stepAll(1);
         } else {
             counter.count = 0;
             for (int ch = 0; ch < 3; ++ch) k[ch] = initial[ch];
-            for (int c = 0; c < a.column0; ++c)
-                if (counter.Advance(static_cast<std::uint32_t>(c))) stepAll();
+            stepAll(counter.AdvanceTo(static_cast<std::uint32_t>(a.column0)));
         }
         for (int column = 0; column < a.width; ++column) {
-            if (!vertical && counter.Advance(static_cast<std::uint32_t>(a.column0 + column))) stepAll();
+            const std::uint32_t position = static_cast<std::uint32_t>(a.column0) + static_cast<std::uint32_t>(column);
+            if (!vertical && counter.Advance(position)) stepAll(1);
             if (!IsTransparent(s[column])) d[column] = pixel(s[column], d[column], k);
         }
     }
@@ -270,11 +310,7 @@ int PutAlphaRamp(int x, int y, float opacityRed, float opacityGreen, float opaci
         if (UseFast() && positional::FastLayout(t))
             return positional::AlphaRampFast(a, t, vertical != 0, start, interval, initial);
         Ramp(
-            a, vertical != 0, start, interval, initial,
-            [](float k) {
-                k -= 0.03125f;
-                return k < 0.0f ? 0.0f : k;
-            },
+            a, vertical != 0, start, interval, initial, positional::AlphaRampSteps,
             [&t](std::uint16_t s, std::uint16_t d, const float (&k)[3]) {
                 std::uint32_t out[3];
                 for (int ch = 0; ch < 3; ++ch) {
@@ -296,7 +332,8 @@ int PutFadeRamp(int x, int y, int levelRed, int levelGreen, int levelBlue, int v
         if (UseFast() && positional::FastLayout(t))
             return positional::FadeRampFast(a, t, vertical != 0, start, interval, initial);
         Ramp(
-            a, vertical != 0, start, interval, initial, [](int k) { return k > 0 ? k - 1 : 0; },
+            a, vertical != 0, start, interval, initial,
+            [](int k, std::uint64_t n) { return static_cast<std::uint64_t>(k) > n ? k - static_cast<int>(n) : 0; },
             [](std::uint16_t s, std::uint16_t d, const int (&k)[3]) {
                 std::uint16_t out = 0;
                 for (int ch = 0; ch < 3; ++ch) out |= CrossFadeTable[ch][k[ch]][Component5(s, ch)][Component5(d, ch)];

@@ -2,6 +2,8 @@
 // positional blend effects (PutAlphaRamp .. PutGlow in draw/draw.h).
 #pragma once
 
+#include <cstdint>
+
 namespace ovDraw::detail {
 
 // Next index into NoiseTable used by PutGlow: 0..9999, starts at 0, advanced
@@ -16,5 +18,10 @@ namespace ovDraw::positional {
 // otherwise chosen once per call; a build with OV_FORCE_REFERENCE always uses
 // the plain rules).
 void UseReference(bool on);
+
+// PutAlphaRamp's destination weight after one step (1/32 less, not below 0)
+// and after n steps, the same as n single steps without taking them.
+float AlphaRampStep(float k);
+float AlphaRampSteps(float k, std::uint64_t n);
 
 }  // namespace ovDraw::positional

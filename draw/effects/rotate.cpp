@@ -23,6 +23,7 @@
 #include "draw/effects/warp_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,77 @@ bool referenceOnly = false;
 }
 
 void UseReference(bool on) { referenceOnly = on; }
+
+namespace {
+
+// The floats that share one spacing u with a neighbourhood around them: a
+// binade [lo, hi) less its first and last float (or, near 0, all floats of
+// magnitude below 2^-125, which are the multiples of 2^-149). Where a sum's
+// rounded result lies in [A, B], the exact sum lies in [lo, hi] and rounds on
+// the grid of u. (The first float is left out because just below lo the
+// spacing halves; leaving out the last as well is only for symmetry.)
+struct Binade {
+    double a, b, u;
+};
+
+bool BinadeOf(float z, Binade& r)
+{
+    if (!std::isfinite(z)) return false;
+    constexpr double kSmall = 0x1p-125;
+    if (std::fabs(z) < kSmall) {
+        r.u = 0x1p-149;
+        r.a = -kSmall + r.u;
+        r.b = kSmall - r.u;
+        return true;
+    }
+    const int e = std::ilogb(z);  // 2^e <= |z| < 2^(e + 1)
+    r.u = std::ldexp(1.0, e - 23);
+    const double lo = std::ldexp(1.0, e), hi = std::ldexp(1.0, e + 1);
+    r.a = z > 0 ? lo + r.u : -hi + r.u;
+    r.b = z > 0 ? hi - r.u : -lo - r.u;
+    return true;
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+}  // namespace
+
+// Inside one binade a float addition of a fixed step rounds the step to the
+// same multiple d of u every time, once the value's last bit has settled (a
+// step halfway between two multiples of u rounds to the even sum, which can
+// change the first increment only): when two additions in a row add the same
+// d inside the binade, every later one does until the sums leave it, so
+// those are taken at once. Every addition that crosses into another binade
+// is taken singly, as is one that changes nothing (then none later will).
+// The bounds are on the safe side: a narrower binade, or a jump only with
+// more additions left, costs passes, never a different result.
+float AddRepeatedly(float value, float step, std::uint64_t times, std::uint64_t* passes)
+{
+    float z = value;
+    while (times > 0) {
+        if (passes != nullptr) ++*passes;
+        const float z1 = z + step;
+        if (SameBits(z1, z)) break;
+        Binade r;
+        if (times >= 2 && BinadeOf(z, r)) {
+            const float z2 = z1 + step;
+            const double d = static_cast<double>(z1) - z;
+            const bool inside = z1 >= r.a && z1 <= r.b && z2 >= r.a && z2 <= r.b;
+            if (inside && d != 0.0 && static_cast<double>(z2) - z1 == d) {
+                // Room and d are whole multiples of u below 2^26: exact quotients.
+                const double room = d > 0.0 ? r.b - z : z - r.a;
+                const auto units = [&r](double v) { return static_cast<std::uint64_t>(v / r.u); };
+                const std::uint64_t m = std::min(times, units(room) / units(std::fabs(d)));
+                z = static_cast<float>(z + static_cast<double>(m) * d);
+                times -= m;
+                continue;
+            }
+        }
+        z = z1;
+        --times;
+    }
+    return z;
+}
 
 bool UseFast()
 {
@@ -86,6 +158,7 @@ struct RotateCall {
     int angle;
     int object;
     std::int64_t srcLeft, srcTop, sw, sh;
+    bool drawsNothing = false;  // a zoom or step that is not a finite number
 };
 
 // The rectangle frame: clips the walk to the visible window, locks, and calls
@@ -104,7 +177,7 @@ int RunRotate(const RotateCall& call, Lookup lookup, BeginRow beginRow, bool emp
     const std::int64_t xStart = call.left < Clip.left ? Clip.left - call.left : 0;
     const std::int64_t yStart = call.top < Clip.top ? Clip.top - call.top : 0;
     if (xEnd < xStart || yEnd < yStart) return 1;
-    if (emptyDrawsNothing && (call.sw <= 0 || call.sh <= 0)) return 1;
+    if (call.drawsNothing || (emptyDrawsNothing && (call.sw <= 0 || call.sh <= 0))) return 1;
 
     BlendFrame frame(call.object);
     if (!frame.Locked()) return frame.Result();
@@ -178,6 +251,7 @@ warp::RotateSpec Spec(warp::RotateKind kind, const RotateCall& c, float zoom = 1
 {
     warp::RotateSpec spec{kind, c.left, c.top, c.right, c.bottom, c.angle, c.object, c.srcLeft, c.srcTop, c.sw, c.sh};
     spec.zoom = zoom;
+    spec.drawsNothing = c.drawsNothing;
     return spec;
 }
 
@@ -213,7 +287,8 @@ int RotateTile(int left, int top, int right, int bottom, int angle, int object, 
 int RotateZoom(int left, int top, int right, int bottom, int angle, float zoom, int object, int srcLeft, int srcTop,
                int srcRight, int srcBottom)
 {
-    const RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    c.drawsNothing = !std::isfinite(zoom);
     if (warp::UseFast()) return warp::RotateFast(Spec(warp::RotateKind::Zoom, c, zoom));
     return RunRotate(
         c,
@@ -229,7 +304,8 @@ int RotateZoom(int left, int top, int right, int bottom, int angle, float zoom, 
 int RotateZoomTile(int left, int top, int right, int bottom, int angle, float zoom, int object, int srcLeft,
                    int srcTop, int srcRight, int srcBottom)
 {
-    const RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    c.drawsNothing = !std::isfinite(zoom);
     if (warp::UseFast()) return warp::RotateFast(Spec(warp::RotateKind::ZoomTile, c, zoom));
     return RunRotate(
         c,
@@ -245,7 +321,9 @@ int RotatePlane(int left, int top, int right, int bottom, int angle, float zoomX
                 float zoomYStep, float tintRed, float tintGreen, float tintBlue, int object, int srcLeft, int srcTop,
                 int srcRight, int srcBottom)
 {
-    const RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    c.drawsNothing = !std::isfinite(zoomX) || !std::isfinite(zoomXStep) || !std::isfinite(zoomY) ||
+                     !std::isfinite(zoomYStep);
     if (warp::UseFast()) {
         warp::RotateSpec spec = Spec(warp::RotateKind::Plane, c);
         spec.zoomX = zoomX;
@@ -260,18 +338,14 @@ int RotatePlane(int left, int top, int right, int bottom, int angle, float zoomX
     const PixelTerms t = PixelTerms::Current();
     const double tint[3] = {tintRed, tintGreen, tintBlue};
     // The current row's zooms: the first row uses the given ones, each later
-    // row adds the steps once more (32-bit float additions).
+    // row adds the steps once more (32-bit float additions). The rows above
+    // the visible window (up to 2^32 of them) are caught up in one go.
     float rowZoomX = zoomX, rowZoomY = zoomY;
     std::int64_t zoomRow = 0;
     auto beginRow = [&](std::int64_t q) {
-        while (zoomRow < q) {
-            const float nextX = rowZoomX + zoomXStep, nextY = rowZoomY + zoomYStep;
-            // Once the steps no longer change the zooms they never will.
-            if (nextX == rowZoomX && nextY == rowZoomY) break;
-            rowZoomX = nextX;
-            rowZoomY = nextY;
-            ++zoomRow;
-        }
+        const auto rows = static_cast<std::uint64_t>(q - zoomRow);
+        rowZoomX = warp::AddRepeatedly(rowZoomX, zoomXStep, rows);
+        rowZoomY = warp::AddRepeatedly(rowZoomY, zoomYStep, rows);
         zoomRow = q;
     };
     return RunRotate(

@@ -210,6 +210,7 @@ int RotateFast(const RotateSpec& call)
     const std::int64_t xStart = call.left < Clip.left ? Clip.left - call.left : 0;
     const std::int64_t yStart = call.top < Clip.top ? Clip.top - call.top : 0;
     if (xEnd < xStart || yEnd < yStart) return 1;
+    if (call.drawsNothing) return 1;
     const bool tiled = call.kind == RotateKind::Tile || call.kind == RotateKind::ZoomTile || call.kind == RotateKind::Plane;
     if (tiled && (call.sw <= 0 || call.sh <= 0)) return 1;
 

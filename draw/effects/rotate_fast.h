@@ -22,6 +22,7 @@ struct RotateSpec {
     float zoom = 1.0f;
     float zoomX = 1.0f, zoomXStep = 0.0f, zoomY = 1.0f, zoomYStep = 0.0f;
     float tint[3] = {1.0f, 1.0f, 1.0f};
+    bool drawsNothing = false;  // a zoom or step that is not a finite number: nothing is drawn
 };
 
 // Draws the call; returns what the operation returns.

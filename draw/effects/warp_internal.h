@@ -16,6 +16,12 @@ bool UseFast();
 // Tests: walk with the plain rules while on.
 void UseReference(bool on);
 
+// value after `times` float additions of step, each rounded to float as the
+// plane's per-row zoom steps are, without taking them one by one (a few
+// passes per power of two crossed; tests: passes, when given, is raised by
+// the passes taken).
+float AddRepeatedly(float value, float step, std::uint64_t times, std::uint64_t* passes = nullptr);
+
 inline constexpr int MAP_ENTRIES = 640 * 480;
 
 // PutWarp's fast rows i0..i1-1, columns j0..j1-1 of the map, drawn at (x, y)

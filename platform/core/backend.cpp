@@ -6,6 +6,7 @@
 #include "platform/boxes.h"
 #include "platform/core/mci_internal.h"
 #include "platform/core/process_internal.h"
+#include "platform/core/quit_signal.h"
 #include "platform/core/sysinfo_internal.h"
 #include "platform/core/window_internal.h"
 #include "platform/platform.h"
@@ -122,7 +123,10 @@ bool Start(const char* backendName, const char** reason)
         detail::ResetCoreState();
         detail::ResetProcessState();
         detail::SetStartFailureReason(nullptr);
+        // Before the backend starts, so its libraries find the signals taken.
+        detail::InstallQuitSignals();
         if (!(*entry)->create(current)) {
+            detail::RemoveQuitSignals();
             if (reason) *reason = detail::StartFailureReason() ? detail::StartFailureReason() : kUnavailable;
             current = Backend{};
             return false;
@@ -146,6 +150,7 @@ void Stop()
         DestroyWindow(w);
     }
     current.Quit(current);
+    detail::RemoveQuitSignals();
     current = Backend{};
     started = false;
 }

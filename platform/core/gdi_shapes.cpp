@@ -9,8 +9,11 @@
 //   * wide pens are clipped to the reach of the pen around the target, then
 //     drawn row by row over the target's rows, each row's span solved in
 //     closed form;
-//   * fills go row by row over the target's rows, with exact (128-bit)
-//     edge crossings;
+//   * fills sweep the target's rows once with the edges that cross each
+//     row (sorted by their first row), stepping every edge's exact crossing
+//     from row to row;
+//   * a polygon's wide outline is swept the same way, each row's spans
+//     merged before they are painted;
 //   * Bezier curves drop the pieces whose control points lie off the target
 //     before flattening the rest.
 // The pixel rules are described in platform/gdi.h.
@@ -134,11 +137,6 @@ i128 FloorDiv(i128 a, i128 b)  // b > 0
     i128 q = a / b;
     if (a % b != 0 && a < 0) --q;
     return q;
-}
-
-i128 CeilDiv(i128 a, i128 b)  // b > 0
-{
-    return -FloorDiv(-a, b);
 }
 
 // The one-pixel line from (x1, y1) towards (x2, y2), the end excluded. Step
@@ -301,7 +299,30 @@ bool CapsuleRow(double y, double ax, double ay, double bx, double by, double r, 
 // A pen wider than one pixel: every pixel whose centre is nearer than
 // width / 2 to the segment. An even width has its path half a pixel right
 // and down of the points, so it covers width pixels across, not width + 1.
-void WideLine(PlatformDc& dc, i64 x1, i64 y1, i64 x2, i64 y2, int width, std::uint32_t raw)
+// The path is cut to the pen's reach of the target (which leaves the
+// target's pixels as they were); rows first..last are the target rows it
+// may touch.
+struct WidePath {
+    double ax, ay, bx, by;
+    double r;
+    i64 first, last;
+
+    // Pixels from..to of row y that the pen covers; false when none.
+    bool Row(const PlatformDc& dc, i64 y, i64* from, i64* to) const
+    {
+        double lo = 0.0;
+        double hi = 0.0;
+        if (!CapsuleRow(static_cast<double>(y), ax, ay, bx, by, r, &lo, &hi)) return false;
+        const double f = std::max(std::floor(lo) + 1.0, 0.0);
+        const double t = std::min(std::ceil(hi) - 1.0, static_cast<double>(dc.width - 1));
+        if (f > t) return false;
+        *from = static_cast<i64>(f);
+        *to = static_cast<i64>(t);
+        return true;
+    }
+};
+
+bool MakeWidePath(const PlatformDc& dc, i64 x1, i64 y1, i64 x2, i64 y2, int width, WidePath* path)
 {
     const double r = width / 2.0;
     const double shift = width % 2 == 0 ? 0.5 : 0.0;
@@ -309,19 +330,66 @@ void WideLine(PlatformDc& dc, i64 x1, i64 y1, i64 x2, i64 y2, int width, std::ui
     double ay = static_cast<double>(y1) + shift;
     double bx = static_cast<double>(x2) + shift;
     double by = static_cast<double>(y2) + shift;
-    // Only the part of the path within reach of the target matters; cutting
-    // it there leaves the target's pixels as they were.
     const double reach = r + 2.0;
-    if (!ClipSegment(ax, ay, bx, by, -reach, -reach, dc.width + reach, dc.height + reach)) return;
-    const i64 yFirst = std::max<i64>(0, static_cast<i64>(std::floor(std::min(ay, by) - r)) + 1);
-    const i64 yLast = std::min<i64>(dc.height - 1, static_cast<i64>(std::ceil(std::max(ay, by) + r)) - 1);
-    for (i64 y = yFirst; y <= yLast; ++y) {
-        double lo = 0.0;
-        double hi = 0.0;
-        if (!CapsuleRow(static_cast<double>(y), ax, ay, bx, by, r, &lo, &hi)) continue;
-        const double first = std::max(std::floor(lo) + 1.0, 0.0);
-        const double last = std::min(std::ceil(hi) - 1.0, static_cast<double>(dc.width - 1));
-        if (first <= last) Span(dc, y, static_cast<i64>(first), static_cast<i64>(last), raw);
+    if (!ClipSegment(ax, ay, bx, by, -reach, -reach, dc.width + reach, dc.height + reach)) return false;
+    const i64 first = std::max<i64>(0, static_cast<i64>(std::floor(std::min(ay, by) - r)) + 1);
+    const i64 last = std::min<i64>(dc.height - 1, static_cast<i64>(std::ceil(std::max(ay, by) + r)) - 1);
+    if (first > last) return false;
+    *path = WidePath{ax, ay, bx, by, r, first, last};
+    return true;
+}
+
+void WideLine(PlatformDc& dc, i64 x1, i64 y1, i64 x2, i64 y2, int width, std::uint32_t raw)
+{
+    WidePath path{};
+    if (!MakeWidePath(dc, x1, y1, x2, y2, width, &path)) return;
+    for (i64 y = path.first; y <= path.last; ++y) {
+        i64 from = 0;
+        i64 to = 0;
+        if (path.Row(dc, y, &from, &to)) Span(dc, y, from, to, raw);
+    }
+}
+
+// The closed path through the points with a wide pen. Every segment covers
+// the same pixels as WideLine would, but the rows are swept once with the
+// segments that reach each row, and each row's spans are merged before they
+// are painted: a pixel under many segments is written once, not once per
+// segment.
+void WideOutline(PlatformDc& dc, const POINT* points, int count, int width, std::uint32_t raw)
+{
+    static thread_local std::vector<WidePath> paths;
+    static thread_local std::vector<const WidePath*> active;
+    static thread_local std::vector<std::pair<i64, i64>> spans;
+    paths.clear();
+    active.clear();
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        WidePath path{};
+        if (MakeWidePath(dc, a.x, a.y, b.x, b.y, width, &path)) paths.push_back(path);
+    }
+    if (paths.empty()) return;
+    std::sort(paths.begin(), paths.end(), [](const WidePath& p, const WidePath& q) { return p.first < q.first; });
+    std::size_t next = 0;
+    // Every path's rows are target rows, so the sweep ends inside the target.
+    for (i64 y = paths.front().first; next < paths.size() || !active.empty(); ++y) {
+        while (next < paths.size() && paths[next].first == y) active.push_back(&paths[next++]);
+        spans.clear();
+        std::size_t kept = 0;
+        for (const WidePath* path : active) {
+            i64 from = 0;
+            i64 to = 0;
+            if (path->Row(dc, y, &from, &to)) spans.emplace_back(from, to);
+            if (path->last > y) active[kept++] = path;
+        }
+        active.resize(kept);
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t k = 0; k < spans.size();) {
+            const i64 from = spans[k].first;
+            i64 to = spans[k].second;
+            for (++k; k < spans.size() && spans[k].first <= to + 1; ++k) to = std::max(to, spans[k].second);
+            Span(dc, y, from, to, raw);
+        }
     }
 }
 
@@ -333,42 +401,114 @@ void PenLine(PlatformDc& dc, const PenStyle& pen, i64 x1, i64 y1, i64 x2, i64 y2
         WideLine(dc, x1, y1, x2, y2, pen.width, pen.raw);
 }
 
-// ceil(X - 1/2) for the x where the edge (xa, ya)-(xb, yb) crosses the
-// centre line y + 1/2 of row y: the first pixel whose centre is at or right
-// of the crossing. Exact for any 32-bit coordinates.
-i64 EdgeCrossing(i64 xa, i64 ya, i64 xb, i64 yb, i64 y)
-{
-    i128 num = i128(2 * (y - ya) + 1) * (xb - xa) - (yb - ya);
-    i128 den = i128(2) * (yb - ya);
-    if (den < 0) {
-        num = -num;
-        den = -den;
+// One edge of the polygon in the fill's row sweep. The edge (xa, ya)-(xb, yb),
+// ya < yb, crosses the centre line y + 1/2 of rows ya..yb-1 at
+// X = xa + (y + 1/2 - ya)(xb - xa) / (yb - ya); the row's crossing pixel is
+// ceil(X - 1/2), the first pixel whose centre is at or right of X. With
+// num = (2 (y - ya) + 1)(xb - xa) - (yb - ya) and den = 2 (yb - ya) that is
+// xa + ceil(num / den). num grows by 2 (xb - xa) per row, so the sweep keeps
+// xa + floor(num / den) and num mod den and steps them exactly in 64 bits;
+// only the first row needs 128-bit products.
+struct SweepEdge {
+    i64 first;     // the first target row the edge crosses
+    i64 last;      // the row after its last target row
+    i64 x;         // xa + floor(num / den) at the current row
+    i64 rem;       // num mod den: 0..den-1
+    i64 den;
+    i64 stepX;     // floor(2 (xb - xa) / den)
+    i64 stepRem;   // 2 (xb - xa) mod den
+
+    i64 Crossing() const { return x + (rem > 0 ? 1 : 0); }
+    void Step()
+    {
+        rem += stepRem;
+        const bool carry = rem >= den;
+        rem -= carry ? den : 0;
+        x += stepX + (carry ? 1 : 0);
     }
-    return xa + static_cast<i64>(CeilDiv(num, den));
+};
+
+// The edge a-b as it enters the sweep, or false when it crosses no target
+// row or lies wholly right of the target (its crossings would be there too,
+// where they change no pixel).
+bool MakeSweepEdge(const PlatformDc& dc, POINT a, POINT b, SweepEdge* edge)
+{
+    if (a.y == b.y) return false;
+    if (a.y > b.y) std::swap(a, b);
+    const i64 first = std::max<i64>(a.y, 0);
+    const i64 last = std::min<i64>(b.y, dc.height);
+    if (first >= last || std::min(a.x, b.x) >= dc.width) return false;
+    const i64 dx = i64(b.x) - a.x;
+    const i64 den = 2 * (i64(b.y) - a.y);
+    const i128 num = i128(2 * (first - a.y) + 1) * dx - (i64(b.y) - a.y);
+    const i128 q = FloorDiv(num, den);
+    const i128 step = FloorDiv(i128(2) * dx, den);
+    *edge = SweepEdge{first,
+                      last,
+                      a.x + static_cast<i64>(q),
+                      static_cast<i64>(num - q * den),
+                      den,
+                      static_cast<i64>(step),
+                      static_cast<i64>(2 * dx - step * den)};
+    return true;
 }
 
-// The alternate (even-odd) fill of the closed polygon, row by row.
+// The alternate (even-odd) fill of the closed polygon, swept row by row with
+// the edges that cross each row: pixel p of a row is inside when an odd
+// number of the row's crossings are at or left of p. The edges are sorted
+// once by their first row; each row costs its crossings, sorted (or, when
+// there are many, counted per pixel), plus the pixels filled.
 void FillPolygon(PlatformDc& dc, const FillStyle& fill, const POINT* points, int count)
 {
-    i64 top = points[0].y;
-    i64 bottom = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        top = std::min<i64>(top, points[i].y);
-        bottom = std::max<i64>(bottom, points[i].y);
-    }
+    static thread_local std::vector<SweepEdge> edges;
+    static thread_local std::vector<SweepEdge> active;
     static thread_local std::vector<i64> crossings;
-    for (i64 y = std::max<i64>(top, 0); y < std::min<i64>(bottom, dc.height); ++y) {
-        crossings.clear();
-        for (int i = 0; i < count; ++i) {
-            const POINT& a = points[i];
-            const POINT& b = points[(i + 1) % count];
-            if (a.y == b.y) continue;
-            // Row y's centre line crosses the edge when min <= y < max.
-            if (std::min(a.y, b.y) <= y && y < std::max(a.y, b.y)) crossings.push_back(EdgeCrossing(a.x, a.y, b.x, b.y, y));
+    static thread_local std::vector<std::uint8_t> toggles;
+    edges.clear();
+    active.clear();
+    for (int i = 0; i < count; ++i) {
+        SweepEdge edge{};
+        if (MakeSweepEdge(dc, points[i], points[(i + 1) % count], &edge)) edges.push_back(edge);
+    }
+    if (edges.empty()) return;
+    std::sort(edges.begin(), edges.end(), [](const SweepEdge& p, const SweepEdge& q) { return p.first < q.first; });
+    const i64 width = dc.width;
+    std::size_t next = 0;
+    for (i64 y = edges.front().first; next < edges.size() || !active.empty(); ++y) {
+        while (next < edges.size() && edges[next].first == y) active.push_back(edges[next++]);
+        // Crossings left of the target all count at pixel 0, and those at or
+        // right of its right edge all at pixel width, where they open or
+        // close spans only beyond the target. (Edges wholly right of the
+        // target were left out: their crossings would all be at width.)
+        crossings.resize(active.size());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            SweepEdge edge = active[k];
+            crossings[k] = std::clamp<i64>(edge.Crossing(), 0, width);
+            edge.Step();
+            active[kept] = edge;
+            kept += edge.last > y + 1 ? 1 : 0;
         }
-        std::sort(crossings.begin(), crossings.end());
-        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
-            FillSpan(dc, fill, y, crossings[k], crossings[k + 1] - 1);
+        active.resize(kept);
+        // Few crossings are sorted and paired; many are counted per pixel
+        // (both give the same spans).
+        if (crossings.size() * 8 < static_cast<std::size_t>(width)) {
+            std::sort(crossings.begin(), crossings.end());
+            if (crossings.size() % 2 != 0) crossings.push_back(width);  // one of those left out
+            for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+                FillSpan(dc, fill, y, crossings[k], crossings[k + 1] - 1);
+        } else {
+            toggles.assign(static_cast<std::size_t>(width) + 1, 0);
+            for (const i64 x : crossings) toggles[static_cast<std::size_t>(x)] ^= 1;
+            bool inside = false;
+            i64 from = 0;
+            for (i64 x = 0; x < width; ++x) {
+                if (!toggles[static_cast<std::size_t>(x)]) continue;
+                inside = !inside;
+                if (inside) from = x; else FillSpan(dc, fill, y, from, x - 1);
+            }
+            if (inside) FillSpan(dc, fill, y, from, width - 1);
+        }
     }
 }
 
@@ -499,10 +639,14 @@ BOOL Polygon(HDC handle, const POINT* points, int count)
     const FillStyle fill = FillOf(*dc);
     if (fill.any) FillPolygon(*dc, fill, points, count);
     const PenStyle pen = PenOf(*dc);
+    if (pen.width > 1) {
+        WideOutline(*dc, points, count, pen.width, pen.raw);
+        return TRUE;
+    }
     for (int i = 0; i < count; ++i) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % count];
-        PenLine(*dc, pen, a.x, a.y, b.x, b.y);
+        ThinLine(*dc, a.x, a.y, b.x, b.y, pen.raw);
     }
     return TRUE;
 }

@@ -177,6 +177,25 @@ void RenderSource(std::int32_t* acc, std::size_t frames, int rate)
 
 // * * * Handing changes to the renderer (engine thread) * * *
 
+// Brings the synthesiser back to silence: no voice, no controller set, and
+// nothing of the last piece left in its effects or its output. The system
+// reset leaves the reverberation's and the chorus's delay lines as they
+// were; setting the sample rate builds the effects afresh. The synthesiser
+// also keeps what is left of the block it last rendered (it renders
+// kSynthBlock frames at a time) and hands that out first: one block rendered
+// and thrown away takes it out.
+void ClearSynth(RenderState& r)
+{
+    constexpr int kSynthBlock = 64;
+    fluid_synth_system_reset(r.synth);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    fluid_synth_set_sample_rate(r.synth, static_cast<float>(r.synthRate));
+#pragma GCC diagnostic pop
+    float left[kSynthBlock], right[kSynthBlock];
+    fluid_synth_write_float(r.synth, kSynthBlock, left, 0, 1, right, 0, 1);
+}
+
 // The renderer starts the piece at position (microseconds): the synthesiser
 // is reset and every controller, program and bend message before position is
 // sent again so the piece sounds as it would have there.
@@ -201,7 +220,8 @@ void RenderPlay(Sequencer& q, std::uint64_t position)
     r.tailFrames = 0;
 }
 
-// The renderer stops sending; notes are released (stop) or cut (close).
+// The renderer stops sending; notes are released (stop), or everything the
+// piece left sounding is cut (close).
 void RenderStop(Sequencer& q, bool cut)
 {
     MixerSync();
@@ -211,7 +231,7 @@ void RenderStop(Sequencer& q, bool cut)
     if (cut) r.song = nullptr;
     if (!r.synth) return;
     if (cut) {
-        fluid_synth_all_sounds_off(r.synth, -1);
+        ClearSynth(r);  // the next piece starts from silence
         r.tailFrames = 0;
     } else {
         fluid_synth_all_notes_off(r.synth, -1);

@@ -61,17 +61,10 @@ std::uint32_t Le32(const std::uint8_t* p)
     return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
 }
 
-struct TickEvent {
-    std::uint64_t tick;
-    std::uint32_t track;
-    std::uint32_t order;
-    std::uint8_t status, data1, data2;
-};
-
+// A tempo change at a tick; the tempo map is these in tick order (ties in
+// track order, then file order: the order they were read in).
 struct TempoChange {
     std::uint64_t tick;
-    std::uint32_t track;
-    std::uint32_t order;
     std::uint32_t microsPerQuarter;
 };
 
@@ -81,16 +74,36 @@ int DataBytes(std::uint8_t status)
     return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
 }
 
+// Where a track's events and tempo changes go. Both count against one cap.
+// With no vectors it only counts, so the caller can size them exactly
+// before the second reading: no vector ever grows past what it holds.
+struct Sink {
+    std::vector<MidiEvent>* events = nullptr;     // time holds the tick until the times are worked out
+    std::vector<TempoChange>* tempos = nullptr;
+    std::size_t messages = 0, changes = 0;
+    std::size_t cap = kMaxEvents;
+
+    bool Full() const { return messages + changes >= cap; }
+    void Event(std::uint64_t tick, std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    {
+        ++messages;
+        if (events) events->push_back(MidiEvent{tick, status, data1, data2});
+    }
+    void Tempo(std::uint64_t tick, std::uint32_t micros)
+    {
+        ++changes;
+        if (tempos) tempos->push_back(TempoChange{tick, micros});
+    }
+};
+
 // Reads one track's events; returns the tick of its end (the end-of-track
 // meta event, or the last whole event). Stops quietly at the first
-// malformed byte.
-std::uint64_t ReadTrack(Reader r, std::uint32_t track, std::vector<TickEvent>* events,
-                        std::vector<TempoChange>* tempos)
+// malformed byte, and when the sink is full.
+std::uint64_t ReadTrack(Reader r, Sink* sink)
 {
     std::uint64_t tick = 0;
     std::uint64_t lastWhole = 0;
     std::uint8_t running = 0;
-    std::uint32_t order = 0;
     while (r.p < r.end) {
         std::uint32_t delta;
         if (!r.VarLen(&delta)) break;
@@ -104,7 +117,10 @@ std::uint64_t ReadTrack(Reader r, std::uint32_t track, std::vector<TickEvent>* e
             if (type == 0x2F) return tick;
             if (type == 0x51 && length == 3) {
                 std::uint32_t tempo = (std::uint32_t{r.p[0]} << 16) | (std::uint32_t{r.p[1]} << 8) | r.p[2];
-                if (tempo != 0) tempos->push_back(TempoChange{tick, track, order++, tempo});
+                if (tempo != 0) {
+                    if (sink->Full()) break;
+                    sink->Tempo(tick, tempo);
+                }
             }
             r.p += length;
             lastWhole = tick;
@@ -135,8 +151,8 @@ std::uint64_t ReadTrack(Reader r, std::uint32_t track, std::vector<TickEvent>* e
             ++have;
         }
         if (!ok) break;
-        if (events->size() >= kMaxEvents) break;
-        events->push_back(TickEvent{tick, track, order++, status, data[0], data[1]});
+        if (sink->Full()) break;
+        sink->Event(tick, status, data[0], data[1]);
         lastWhole = tick;
     }
     return lastWhole;
@@ -144,7 +160,7 @@ std::uint64_t ReadTrack(Reader r, std::uint32_t track, std::vector<TickEvent>* e
 
 }  // namespace
 
-bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song)
+bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song, std::size_t maxEvents)
 {
     song->events.clear();
     song->length = 0;
@@ -153,17 +169,23 @@ bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song)
     const std::uint8_t* end = data + size;
     // A RIFF RMID file carries the MIDI file in its "data" chunk.
     if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "RMID", 4) == 0) {
+        // The walk counts the bytes left and checks them before every step:
+        // a chunk (or its pad byte) that runs past the end ends the walk.
         const std::uint8_t* c = p + 12;
+        std::size_t left = size - 12;
         const std::uint8_t* inner = nullptr;
-        while (static_cast<std::size_t>(end - c) >= 8) {
+        while (left >= 8) {
             std::uint32_t n = Le32(c + 4);
+            std::size_t body = left - 8;
             if (std::memcmp(c, "data", 4) == 0) {
                 inner = c + 8;
-                end = inner + std::min<std::size_t>(n, static_cast<std::size_t>(end - inner));
+                end = inner + std::min<std::size_t>(n, body);
                 break;
             }
-            if (n > static_cast<std::size_t>(end - c) - 8) break;
-            c += 8 + n + (n & 1);
+            std::size_t step = std::size_t{n} + (n & 1);
+            if (step > body) break;  // (a chunk that fills the rest leaves nothing to walk either way)
+            c += 8 + step;
+            left = body - step;
         }
         if (!inner) return false;
         p = inner;
@@ -186,33 +208,54 @@ bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song)
     }
     p += 8 + headerLength;
 
-    std::vector<TickEvent> events;
-    std::vector<TempoChange> tempos;
-    std::uint64_t lastTick = 0;
-    unsigned found = 0;
-    while (found < trackCount && end - p >= 8) {
-        std::uint32_t n = Be32(p + 4);
-        const std::uint8_t* body = p + 8;
-        std::size_t room = static_cast<std::size_t>(end - body);
-        std::size_t length = std::min<std::size_t>(n, room);  // a cut-off last track plays what is there
-        if (std::memcmp(p, "MTrk", 4) == 0) {
-            lastTick = std::max(lastTick, ReadTrack(Reader{body, body + length}, found, &events, &tempos));
-            ++found;
+    // Two readings of the tracks: the first counts, the second stores into
+    // vectors of exactly that size.
+    const std::uint8_t* tracksStart = p;
+    auto readTracks = [&](Sink* sink) -> std::uint64_t {
+        const std::uint8_t* t = tracksStart;
+        std::uint64_t last = 0;
+        unsigned found = 0;
+        while (found < trackCount && end - t >= 8) {
+            std::uint32_t n = Be32(t + 4);
+            const std::uint8_t* body = t + 8;
+            std::size_t room = static_cast<std::size_t>(end - body);
+            std::size_t length = std::min<std::size_t>(n, room);  // a cut-off last track plays what is there
+            if (std::memcmp(t, "MTrk", 4) == 0) {
+                last = std::max(last, ReadTrack(Reader{body, body + length}, sink));
+                ++found;
+            }
+            if (n >= room) break;  // (a track that ends at the file's end leaves no room for another)
+            t = body + n;
         }
-        if (n >= room) break;
-        p = body + n;
+        return last;
+    };
+    Sink counter;
+    counter.cap = maxEvents;
+    readTracks(&counter);
+    std::vector<MidiEvent> events;
+    std::vector<TempoChange> tempos;
+    Sink sink;
+    sink.cap = maxEvents;
+    sink.events = &events;
+    sink.tempos = &tempos;
+    std::uint64_t lastTick;
+    try {
+        events.reserve(counter.messages);
+        tempos.reserve(counter.changes);
+        lastTick = readTracks(&sink);
+    } catch (...) {
+        return false;  // out of memory for the lists (the cap keeps them within 256 MiB)
     }
 
-    std::stable_sort(events.begin(), events.end(), [](const TickEvent& a, const TickEvent& b) {
-        if (a.tick != b.tick) return a.tick < b.tick;
-        if (a.track != b.track) return a.track < b.track;
-        return a.order < b.order;
-    });
-    std::stable_sort(tempos.begin(), tempos.end(), [](const TempoChange& a, const TempoChange& b) {
-        if (a.tick != b.tick) return a.tick < b.tick;
-        if (a.track != b.track) return a.track < b.track;
-        return a.order < b.order;
-    });
+    // Merged by tick; each track is in tick order already, and a format 0
+    // file (or one whose tracks happen to follow each other) needs no sort
+    // at all. The sort is stable, so ties keep track order, then file order.
+    auto byTick = [](const MidiEvent& a, const MidiEvent& b) { return a.time < b.time; };
+    if (!std::is_sorted(events.begin(), events.end(), byTick))
+        std::stable_sort(events.begin(), events.end(), byTick);
+    auto tempoByTick = [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(tempos.begin(), tempos.end(), tempoByTick))
+        std::stable_sort(tempos.begin(), tempos.end(), tempoByTick);
 
     // Ticks to microseconds: the tempo in force from segmentTick on began at segmentTime.
     std::uint64_t segmentTick = 0;
@@ -237,13 +280,10 @@ bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song)
         constexpr std::uint64_t kLimit = ~std::uint64_t{0} >> 1;
         return t > kLimit ? kLimit : static_cast<std::uint64_t>(t);
     };
-    try {
-        song->events.reserve(events.size());
-    } catch (...) {
-        return false;
-    }
-    for (const TickEvent& e : events) song->events.push_back(MidiEvent{timeAt(e.tick), e.status, e.data1, e.data2});
+    // Ticks become microseconds in place (in tick order, as timeAt needs).
+    for (MidiEvent& e : events) e.time = timeAt(e.time);
     song->length = timeAt(lastTick);
+    song->events = std::move(events);
     if (!song->events.empty()) song->length = std::max(song->length, song->events.back().time);
     return true;
 }

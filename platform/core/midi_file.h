@@ -23,12 +23,24 @@ struct MidiSong {
 // Reads a format 0 or format 1 file (or the same inside a RIFF RMID file)
 // from memory. The data is untrusted: every read is bounds-checked, a track
 // that turns malformed ends where it turned so (what came before it plays),
-// and the sizes are limited (kMaxEvents events). False, with song emptied,
-// when the header is not that of such a file. Tempo changes of every track
-// apply to all (format 1); SMPTE divisions are timed in frames.
-bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song);
+// and the sizes are limited: at most maxEvents channel messages and tempo
+// changes together (the rest of a track past the cap is dropped). False,
+// with song emptied, when the header is not that of such a file. Tempo
+// changes of every track apply to all (format 1); SMPTE divisions are timed
+// in frames.
+//
+// Memory: 16 bytes for each message or tempo change kept, and as much again
+// while the tracks of a format 1 file are merged. Each takes at least two
+// bytes of the file, so the reader never holds more than 16 bytes for each
+// byte of the file beside it, nor more than 32 x maxEvents bytes.
+bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song, std::size_t maxEvents);
 
 inline constexpr std::size_t kMaxMidiFileBytes = 64u << 20;
 inline constexpr std::size_t kMaxEvents = 8u << 20;
+
+inline bool ParseMidiFile(const std::uint8_t* data, std::size_t size, MidiSong* song)
+{
+    return ParseMidiFile(data, size, song, kMaxEvents);
+}
 
 }  // namespace ovPlatform::detail

@@ -14,8 +14,8 @@
 // Threads: engine calls come from one thread; the SDL backend renders from
 // its audio thread. One mutex guards the buffers' shared state (cursor,
 // playing flags, settings, the voice list). Lock gives the engine a staging
-// copy of the range, and Unlock copies it in under the mutex, so the audio
-// thread never reads bytes the engine is writing.
+// copy of the range, and Unlock copies it in under the mutex (and frees the
+// copy), so the audio thread never reads bytes the engine is writing.
 //
 // LIMITATIONS: PCM only, 8 or 16 bits, mono or stereo; one output device at
 // a time (further DirectSoundCreate calls share it); no 3D, no effects, no
@@ -340,6 +340,14 @@ void MixerFocusChanged()
     focusMuted.store(w != nullptr && !IsApplicationActive(), std::memory_order_relaxed);
 }
 
+std::size_t MixerBufferBytes()
+{
+    std::lock_guard<std::mutex> guard(M().mutex);
+    std::size_t bytes = 0;
+    for (const Buffer* b : M().voices) bytes += b->data.capacity() + b->staging.capacity();
+    return bytes;
+}
+
 void MixerReset()
 {
     MixerState& m = M();
@@ -586,6 +594,8 @@ HRESULT IDirectSoundBuffer::Unlock(void* region1, DWORD size1, void*, DWORD size
         if (first < v.lockBytes) std::memcpy(v.data.data(), v.staging.data() + first, v.lockBytes - first);
     }
     v.locked = false;
+    // The copy has served: a buffer keeps its samples once, not twice.
+    std::vector<std::uint8_t>().swap(v.staging);
     return DS_OK;
 }
 

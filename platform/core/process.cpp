@@ -2,6 +2,7 @@
 // the last-error word, the module file name, the clock and the boxes.
 
 #include "platform/core/process_internal.h"
+#include "platform/core/quit_signal.h"
 #include "platform/core/window_internal.h"
 
 #include "platform/backend.h"
@@ -146,6 +147,8 @@ std::int64_t ovPlatform::CalendarTime() { return CurrentBackend().GetCalendarTim
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT style)
 {
     PlatformWindow* window = IsWindow(owner) && !owner->remote ? owner : nullptr;
+    // Once the program is asked to end, no box holds it up.
+    if (ovPlatform::detail::QuitSignalled()) return ovPlatform::detail::ClosedBoxAnswer(style);
     return CurrentBackend().MessageBox(CurrentBackend(), window, text ? text : "", caption ? caption : "", style);
 }
 

@@ -233,40 +233,78 @@ bool ovPlatform::IsPlayablePcm(const WAVEFORMATEX& f)
     return f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
-bool ovPlatform::detail::LoadWaveFile(const char* path, WAVEFORMATEX* format, std::vector<std::uint8_t>* data)
+bool ovPlatform::ReadWaveFile(const char* path, std::vector<std::uint8_t>* formatBlock, std::vector<std::uint8_t>* data)
 {
-    *format = WAVEFORMATEX{};
+    formatBlock->clear();
     data->clear();
     HMMIO m = mmioOpenA(path, nullptr, MMIO_READ | MMIO_ALLOCBUF);
     if (!m) return false;
+    const long fileSize = m->fileSize;
+    // Nothing is allocated from a size the file cannot hold.
+    auto insideFile = [&](const MMCKINFO& ck) {
+        return static_cast<long long>(ck.dwDataOffset) + ck.cksize <= static_cast<long long>(fileSize);
+    };
+    auto read = [&](std::uint8_t* out, DWORD n) {
+        return mmioRead(m, reinterpret_cast<char*>(out), static_cast<LONG>(n)) == static_cast<LONG>(n);
+    };
     bool ok = false;
-    MMCKINFO riff{}, fmt{}, chunk{};
-    long fileSize = m->fileSize;
-    if (mmioDescend(m, &riff, nullptr, 0) == 0 && riff.ckid == kRiff && riff.fccType == mmioFOURCC('W', 'A', 'V', 'E')) {
-        fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
-        if (mmioDescend(m, &fmt, &riff, MMIO_FINDCHUNK) == 0 && fmt.cksize >= 16 &&
-            mmioRead(m, reinterpret_cast<char*>(format), 16) == 16 && ovPlatform::IsPlayablePcm(*format)) {
-            format->cbSize = 0;
-            mmioSeek(m, static_cast<LONG>(riff.dwDataOffset + 4), SEEK_SET);
-            chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
-            if (mmioDescend(m, &chunk, &riff, MMIO_FINDCHUNK) == 0 &&
-                chunk.cksize <= static_cast<DWORD>(fileSize - static_cast<long>(chunk.dwDataOffset))) {
-                try {
+    try {
+        MMCKINFO riff{}, fmt{}, chunk{};
+        // The search for the sub-chunks stops at the RIFF chunk's end or the
+        // file's, whichever comes first (mmioDescend); they may stand in any order.
+        if (mmioDescend(m, &riff, nullptr, 0) == 0 && riff.ckid == kRiff &&
+            riff.fccType == mmioFOURCC('W', 'A', 'V', 'E')) {
+            fmt.ckid = mmioFOURCC('f', 'm', 't', ' ');
+            std::uint8_t record[18] = {};
+            if (mmioDescend(m, &fmt, &riff, MMIO_FINDCHUNK) == 0 && fmt.cksize >= 16 && insideFile(fmt) &&
+                read(record, 16)) {
+                WORD tag = static_cast<WORD>(record[0] | (record[1] << 8));
+                WORD extra = 0;
+                bool formatOk = true;
+                if (tag != WAVE_FORMAT_PCM) {
+                    // The extra bytes must be in the chunk.
+                    formatOk = fmt.cksize >= 18 && read(record + 16, 2);
+                    extra = static_cast<WORD>(record[16] | (record[17] << 8));
+                    formatOk = formatOk && extra <= fmt.cksize - 18;
+                }
+                if (formatOk) {
+                    formatBlock->assign(record, record + 16);
+                    formatBlock->push_back(static_cast<std::uint8_t>(extra & 0xFF));
+                    formatBlock->push_back(static_cast<std::uint8_t>(extra >> 8));
+                    formatBlock->resize(18u + extra);
+                    formatOk = !extra || read(formatBlock->data() + 18, extra);
+                }
+                mmioSeek(m, static_cast<LONG>(riff.dwDataOffset + 4), SEEK_SET);
+                chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
+                if (formatOk && mmioDescend(m, &chunk, &riff, MMIO_FINDCHUNK) == 0 && insideFile(chunk)) {
                     data->resize(chunk.cksize);
-                    ok = mmioRead(m, reinterpret_cast<char*>(data->data()), static_cast<LONG>(chunk.cksize)) ==
-                         static_cast<LONG>(chunk.cksize);
-                } catch (const std::bad_alloc&) {
-                    ok = false;
+                    ok = chunk.cksize == 0 || read(data->data(), chunk.cksize);
                 }
             }
         }
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
     mmioClose(m, 0);
     if (!ok) {
-        *format = WAVEFORMATEX{};
+        formatBlock->clear();
         data->clear();
     }
     return ok;
+}
+
+bool ovPlatform::detail::LoadWaveFile(const char* path, WAVEFORMATEX* format, std::vector<std::uint8_t>* data)
+{
+    *format = WAVEFORMATEX{};
+    std::vector<std::uint8_t> block;
+    if (ovPlatform::ReadWaveFile(path, &block, data)) {
+        std::memcpy(format, block.data(), 16);
+        format->cbSize = 0;
+        if (ovPlatform::IsPlayablePcm(*format)) return true;
+    }
+    *format = WAVEFORMATEX{};
+    data->clear();
+    return false;
 }
 
 BOOL sndPlaySoundA(const char* name, UINT flags)

@@ -12,6 +12,7 @@
 
 #include "platform/core/window_internal.h"
 #include "platform/core/mci_internal.h"
+#include "platform/core/quit_signal.h"
 
 #include "platform/audio_driver.h"
 #include "platform/backend.h"
@@ -417,6 +418,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     Backend& b = CurrentBackend();
     b.PumpEvents(b);
     SequencerPoll();  // a piece that has ended posts its notification now
+    QuitSignalPoll();
     for (int attempt = 0; attempt < 2; ++attempt) {
         for (auto it = S.queue.begin(); it != S.queue.end(); ++it) {
             if (hwnd && it->hwnd != hwnd && it->message != WM_QUIT) continue;
@@ -435,10 +437,12 @@ BOOL WaitMessage()
     Backend& b = CurrentBackend();
     b.PumpEvents(b);
     SequencerPoll();
+    QuitSignalPoll();
     while (S.queue.empty()) {
         b.WaitEvents(b);
         b.PumpEvents(b);
         SequencerPoll();
+        QuitSignalPoll();
     }
     return TRUE;
 }

@@ -130,6 +130,10 @@ struct BoxRecord {
 void QueueBoxAnswer(int answer);  // IDOK, IDYES, IDNO, IDCANCEL, or 0 (box failed)
 // Called while each box is open (the program's modal wait), after it was recorded.
 void SetBoxHook(std::function<void(const BoxRecord&)> hook);
+// true: a box stays open (the program waits in it, in real time) until
+// SIGINT or SIGTERM closes it as the window manager would: IDNO for a yes/no
+// box, IDOK otherwise (recorded as the answer). Default false.
+void HoldBoxesOpen(bool hold);
 const std::vector<BoxRecord>& Boxes();
 void ClearBoxes();
 unsigned BeepCount();
@@ -175,6 +179,9 @@ AudioOutputFormat AudioOutput();             // the format the device plays now
 // that span: rate * ms / 1000 frames of interleaved samples, as signed
 // 16-bit values (8-bit output is widened). Empty when no device is open.
 std::vector<std::int16_t> RenderAudio(std::uint32_t ms);
+// The bytes all live sound buffers hold: their samples, and the copy a
+// buffer's Lock hands out until its Unlock.
+std::size_t SoundBufferBytes();
 
 // The system sound player (sndPlaySoundA): every call, in order. A played
 // sound also advances the virtual clock by its length.

@@ -174,6 +174,8 @@ std::vector<std::int16_t> RenderAudio(std::uint32_t ms)
     return samples;
 }
 
+std::size_t SoundBufferBytes() { return ovPlatform::detail::MixerBufferBytes(); }
+
 const std::vector<SystemSoundRecord>& SystemSounds() { return A.systemSounds; }
 
 }  // namespace ovPlatform::headless

@@ -12,6 +12,7 @@
 #include "platform/boxes.h"
 #include "platform/core/devices_internal.h"
 #include "platform/core/process_internal.h"
+#include "platform/core/quit_signal.h"
 #include "platform/core/window_internal.h"
 #include "platform/sysinfo.h"
 #include "platform/window.h"
@@ -54,6 +55,7 @@ struct HeadlessState {
     unsigned idleWaits = 0;
     std::deque<int> answers;
     std::function<void(const BoxRecord&)> boxHook;
+    bool holdBoxes = false;
     std::function<void(const TextRecord&)> textHook;
     std::vector<BoxRecord> boxes;
     unsigned beeps = 0;
@@ -197,6 +199,14 @@ bool EnableIME(Backend&, bool enable)
 int MessageBoxSlot(Backend&, PlatformWindow*, const char* text, const char* caption, UINT style)
 {
     int answer;
+    if (H.holdBoxes) {
+        // Open until a quit signal closes it, as the window manager would.
+        answer = detail::ClosedBoxAnswer(style);
+        H.boxes.push_back(BoxRecord{caption, text, style, answer});
+        if (H.boxHook) H.boxHook(H.boxes.back());
+        detail::WaitUntilDoneOrQuit([] { return false; });
+        return answer;
+    }
     if (!H.answers.empty()) {
         answer = H.answers.front();
         H.answers.pop_front();
@@ -451,6 +461,7 @@ void DoubleClick(int button, int x, int y)
 }
 void MoveWindow(int clientX, int clientY) { detail::ReportWindowMoved(clientX, clientY); }
 void Activate(bool active) { detail::ReportActivation(active); }
+void HoldBoxesOpen(bool hold) { H.holdBoxes = hold; }
 void CloseBox() { detail::ReportCloseRequest(); }
 
 void SetFrameHook(std::function<void(unsigned)> hook) { H.frameHook = std::move(hook); }

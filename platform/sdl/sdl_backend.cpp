@@ -19,17 +19,26 @@
 #include "platform/core/devices_internal.h"
 #include "platform/core/mci_internal.h"
 #include "platform/core/process_internal.h"
+#include "platform/core/quit_signal.h"
 #include "platform/core/sjis.h"
 #include "platform/core/window_internal.h"
 #include "platform/sdl/sdl_internal.h"
 
 #include <SDL.h>
 
+#include <dirent.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <system_error>
+#include <vector>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -196,8 +205,8 @@ void HandleEvent(const SDL_Event& e)
         }
         break;
     case SDL_QUIT:
-        // The session asks the program to end (SIGINT, SIGTERM, logout): the
-        // same road as the close box, once.
+        // The session asks the program to end (logout; SIGINT and SIGTERM come
+        // through platform/core/quit_signal.h): the same road as the close box, once.
         if (!G.quitSeen) {
             G.quitSeen = true;
             detail::ReportCloseRequest();
@@ -215,12 +224,13 @@ void PumpEvents(Backend&)
 }
 
 // A playing MIDI piece must be noticed when it ends, so the wait is bounded
-// by its remaining time.
+// by its remaining time; and by a slice, for a quit signal.
 void WaitEvents(Backend&)
 {
+    // In slices, so a quit signal (which only sets a flag) is noticed.
+    constexpr int kSlice = 100;
     int limit = detail::SequencerWaitLimit();
-    if (limit < 0) SDL_WaitEvent(nullptr);
-    else SDL_WaitEventTimeout(nullptr, limit);
+    SDL_WaitEventTimeout(nullptr, limit < 0 ? kSlice : std::min(limit, kSlice));
 }
 
 // * * * Screen, cursor, keys * * *
@@ -279,6 +289,57 @@ bool EnableIME(Backend&, bool enable)
 
 // * * * Boxes * * *
 
+// This process's child processes, from /proc.
+std::vector<pid_t> ChildProcesses()
+{
+    std::vector<pid_t> children;
+    const pid_t self = getpid();
+    DIR* proc = opendir("/proc");
+    if (!proc) return children;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end) continue;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/%ld/stat", pid);
+        std::FILE* f = std::fopen(path, "r");
+        if (!f) continue;
+        char line[512];
+        size_t n = std::fread(line, 1, sizeof(line) - 1, f);
+        std::fclose(f);
+        line[n] = '\0';
+        // pid (name) state ppid ...: the name may hold spaces and parentheses.
+        const char* close = std::strrchr(line, ')');
+        char state;
+        long ppid;
+        if (close && std::sscanf(close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self)
+            children.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(proc);
+    return children;
+}
+
+// SDL shows an X11 box from a child process it forks and waits for; a box
+// given up for a quit signal must not outlive the program. The children
+// that appeared since the box began are its own (ended with SIGKILL: they
+// share this process's signal handlers); the box's thread then returns.
+void CloseAbandonedBox(const std::vector<pid_t>& before, const std::atomic<bool>& done)
+{
+    for (int wait = 0; wait < 100 && !done; ++wait) {
+        bool killed = false;
+        for (pid_t child : ChildProcesses()) {
+            if (std::find(before.begin(), before.end(), child) != before.end()) continue;
+            kill(child, SIGKILL);
+            killed = true;
+        }
+        if (killed) {
+            for (int i = 0; i < 100 && !done; ++i) SDL_Delay(10);
+            return;
+        }
+        SDL_Delay(10);
+    }
+}
+
 int MessageBox(Backend&, PlatformWindow* owner, const char* text, const char* caption, UINT style)
 {
     std::string utf8Text = SjisToUtf8(text);
@@ -300,17 +361,47 @@ int MessageBox(Backend&, PlatformWindow* owner, const char* text, const char* ca
                                               IDOK, "OK"};
         count = 1;
     }
-    SDL_MessageBoxData data{};
-    data.flags = flags;
-    data.window = owner ? static_cast<SDL_Window*>(owner->native) : nullptr;
-    data.title = utf8Caption.c_str();
-    data.message = utf8Text.c_str();
-    data.numbuttons = count;
-    data.buttons = buttons;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
-    if (pressed < 0) return (style & 0x0F) == MB_YESNO ? IDNO : IDOK;  // closed by the window manager
-    return pressed;
+    // The box runs on a thread of its own while this one waits for it or
+    // for a quit signal: a signal closes the box's wait as the window
+    // manager would, and the program goes on to its quit sequence (the
+    // box is taken down: CloseAbandonedBox). What the box thread reads
+    // lives as long as the thread does.
+    struct Box {
+        std::string text, caption;
+        SDL_MessageBoxButtonData buttons[2];
+        SDL_MessageBoxData data{};
+        std::atomic<bool> done{false};
+        int result = -1;
+        int pressed = -1;
+    };
+    auto box = std::make_shared<Box>();
+    box->text = std::move(utf8Text);
+    box->caption = std::move(utf8Caption);
+    box->buttons[0] = buttons[0];
+    box->buttons[1] = buttons[1];
+    box->data.flags = flags;
+    box->data.window = owner ? static_cast<SDL_Window*>(owner->native) : nullptr;
+    box->data.title = box->caption.c_str();
+    box->data.message = box->text.c_str();
+    box->data.numbuttons = count;
+    box->data.buttons = box->buttons;
+    const std::vector<pid_t> before = ChildProcesses();
+    try {
+        std::thread([box] {
+            box->result = SDL_ShowMessageBox(&box->data, &box->pressed);
+            box->done = true;
+        }).detach();
+    } catch (const std::system_error&) {
+        box->result = SDL_ShowMessageBox(&box->data, &box->pressed);
+        box->done = true;
+    }
+    if (!detail::WaitUntilDoneOrQuit([&] { return box->done.load(); })) {
+        CloseAbandonedBox(before, box->done);
+        return detail::ClosedBoxAnswer(style);
+    }
+    if (box->result != 0) return 0;
+    if (box->pressed < 0) return detail::ClosedBoxAnswer(style);  // closed by the window manager
+    return box->pressed;
 }
 
 // * * * Instances * * *
@@ -460,6 +551,8 @@ bool Create(Backend& b)
         return false;
     }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM are the platform's (platform/core/quit_signal.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         // SDL's own reason goes with ours; the text must outlive this call.

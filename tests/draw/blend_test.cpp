@@ -8,6 +8,8 @@
 #include "draw/text/text.h"
 #include "sound/sound.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -261,6 +263,148 @@ TEST_P(BlendTest, KnownResults)
         EXPECT_EQ(p >> 11, 15);
         EXPECT_EQ((p >> 5) & 63, 31);
         EXPECT_EQ(p & 31, 15);
+    }
+}
+
+// PutAddLevel at opacity 17/31: 31 - opacity * 31 with the float 17/31 is
+// 13.9999996 in double precision, so each source component loses L = 13
+// (float arithmetic would give 14) before it is added, kept at 31.
+TEST_P(BlendTest, AddLevelAtSeventeenThirtyFirstsDropsThirteen)
+{
+    const auto pack5 = [&](int r, int g, int b) {
+        return static_cast<std::uint16_t>((r << L().redShift5) | (g << L().greenShift5) | b);
+    };
+    const int s[3] = {20, 14, 31};
+    const int d[3] = {3, 5, 2};
+    int want[3];
+    for (int ch = 0; ch < 3; ++ch) want[ch] = std::min(31, std::max(0, s[ch] - 13) + d[ch]);
+    const std::uint16_t got = OnePixel(
+        [](int x, int y, int o, int l, int t, int r, int b) {
+            return ovDraw::PutAddLevel(x, y, 17.0f / 31.0f, o, l, t, r, b);
+        },
+        pack5(s[0], s[1], s[2]), pack5(d[0], d[1], d[2]));
+    EXPECT_EQ(got, pack5(want[0], want[1], want[2]));
+    EXPECT_EQ(got, pack5(10, 6, 20));
+}
+
+// PutMask keeps a channel for any flag other than 0, negative or large.
+TEST_P(BlendTest, MaskFlagsCountWhenNotZero)
+{
+    const std::uint16_t s = static_cast<std::uint16_t>(0x5AD6 & L().white);
+    const std::uint16_t red = L().red, green = L().green, blue = L().blue;
+    struct Case {
+        int keep[3];
+        std::uint16_t mask;
+    } cases[] = {
+        {{2, 0, 0}, red},
+        {{0, -1, 0}, green},
+        {{0, 0, 0x7FFFFFFF}, blue},
+        {{INT_MIN, 0, 7}, static_cast<std::uint16_t>(red | blue)},
+        {{-5, 100, 0}, static_cast<std::uint16_t>(red | green)},
+    };
+    for (const Case& c : cases) {
+        const std::uint16_t got = OnePixel(
+            [&](int x, int y, int o, int l, int t, int r, int b) {
+                return ovDraw::PutMask(x, y, c.keep[0], c.keep[1], c.keep[2], o, l, t, r, b);
+            },
+            s, 0x1111);
+        EXPECT_EQ(got, s & c.mask) << c.keep[0] << "," << c.keep[1] << "," << c.keep[2];
+    }
+}
+
+// Every member's rule in its own numbers, on random pixel pairs: the
+// expected pixel is worked out here from the channel values (or 5-bit
+// components) of s and d, not by another kernel.
+TEST_P(BlendTest, EveryMemberFollowsItsFormula)
+{
+    using namespace ovDraw;
+    const bool is565 = L().depth == 16;
+    const int shifts[3] = {is565 ? 11 : 10, 5, 0};
+    const int maxes[3] = {31, is565 ? 63 : 31, 31};
+    const auto channel = [&](std::uint16_t p, int ch) { return (p >> shifts[ch]) & maxes[ch]; };
+    const auto part5 = [&](std::uint16_t p, int ch) { return ch == 1 && is565 ? channel(p, 1) >> 1 : channel(p, ch); };
+    const auto pack = [&](const int v[3]) {
+        return static_cast<std::uint16_t>((v[0] << shifts[0]) | (v[1] << shifts[1]) | v[2]);
+    };
+    const auto pack5 = [&](const int v[3]) {
+        return static_cast<std::uint16_t>((v[0] << L().redShift5) | (v[1] << L().greenShift5) | v[2]);
+    };
+    using Rule = std::function<std::uint16_t(std::uint16_t, std::uint16_t)>;
+    const auto perChannel = [&](const std::function<int(int ch, int s, int d)>& f) -> Rule {
+        return [=](std::uint16_t s, std::uint16_t d) {
+            int v[3];
+            for (int ch = 0; ch < 3; ++ch) v[ch] = f(ch, channel(s, ch), channel(d, ch));
+            return pack(v);
+        };
+    };
+    const auto perPart5 = [&](const std::function<int(int ch, int s, int d)>& f) -> Rule {
+        return [=](std::uint16_t s, std::uint16_t d) {
+            int v[3];
+            for (int ch = 0; ch < 3; ++ch) v[ch] = f(ch, part5(s, ch), part5(d, ch));
+            return pack5(v);
+        };
+    };
+    const auto alpha = [](float o) {
+        const float inverse = 1.0f - o;
+        return [=](int, int s, int d) { return static_cast<int>(s * static_cast<double>(o) + d * static_cast<double>(inverse)); };
+    };
+    const float alphas[3] = {0.1f, 0.5f, 0.9f};
+    const float factors[3] = {0.2f, 0.55f, 0.95f};
+    const int fades[3] = {3, 17, 29};
+    const int darks[3] = {30, 15, 1};
+    struct Case {
+        const char* name;
+        std::function<int(int, int, int, int, int, int, int)> call;
+        Rule rule;
+    };
+    const Case cases[] = {
+        {"PutHalf", [](int x, int y, int o, int l, int t, int r, int b) { return PutHalf(x, y, o, l, t, r, b); },
+         perChannel([](int, int s, int d) { return s / 2 + d / 2; })},
+        {"PutAlpha 0.3", [](int x, int y, int o, int l, int t, int r, int b) { return PutAlpha(x, y, 0.3f, o, l, t, r, b); },
+         perChannel(alpha(0.3f))},
+        {"PutAlphaRgb", [](int x, int y, int o, int l, int t, int r, int b) {
+             return PutAlphaRgb(x, y, 0.1f, 0.5f, 0.9f, o, l, t, r, b); },
+         perChannel([&](int ch, int s, int d) { return alpha(alphas[ch])(ch, s, d); })},
+        {"PutFade 12", [](int x, int y, int o, int l, int t, int r, int b) { return PutFade(x, y, 12, o, l, t, r, b); },
+         perPart5([](int, int s, int d) { return std::max(0, s - 19) + std::max(0, d - 12); })},
+        {"PutFadeRgb", [](int x, int y, int o, int l, int t, int r, int b) { return PutFadeRgb(x, y, 3, 17, 29, o, l, t, r, b); },
+         perPart5([&](int ch, int s, int d) { return std::max(0, s - (31 - fades[ch])) + std::max(0, d - fades[ch]); })},
+        {"PutAdd", [](int x, int y, int o, int l, int t, int r, int b) { return PutAdd(x, y, o, l, t, r, b); },
+         perPart5([](int, int s, int d) { return std::min(31, s + d); })},
+        {"PutAddLevel 0.6", [](int x, int y, int o, int l, int t, int r, int b) { return PutAddLevel(x, y, 0.6f, o, l, t, r, b); },
+         perPart5([](int, int s, int d) { return std::min(31, std::max(0, s - 12) + d); })},  // 31 - 18.6 = 12.4
+        {"PutSubtract", [](int x, int y, int o, int l, int t, int r, int b) { return PutSubtract(x, y, o, l, t, r, b); },
+         [&](std::uint16_t s, std::uint16_t d) {
+             int v[3];
+             for (int ch = 0; ch < 3; ++ch) v[ch] = std::max(0, part5(d, ch) - part5(s, 0));
+             return pack5(v);
+         }},
+        {"PutBright 0.7", [](int x, int y, int o, int l, int t, int r, int b) { return PutBright(x, y, 0.7f, o, l, t, r, b); },
+         perChannel([](int, int s, int) { return static_cast<int>(s * static_cast<double>(0.7f)); })},
+        {"PutBrightRgb", [](int x, int y, int o, int l, int t, int r, int b) {
+             return PutBrightRgb(x, y, 0.2f, 0.55f, 0.95f, o, l, t, r, b); },
+         perChannel([&](int ch, int s, int) { return static_cast<int>(s * static_cast<double>(factors[ch])); })},
+        {"PutDark 9", [](int x, int y, int o, int l, int t, int r, int b) { return PutDark(x, y, 9, o, l, t, r, b); },
+         perPart5([](int, int s, int) { return std::max(0, s - 22); })},
+        {"PutDarkRgb", [](int x, int y, int o, int l, int t, int r, int b) { return PutDarkRgb(x, y, 30, 15, 1, o, l, t, r, b); },
+         perPart5([&](int ch, int s, int) { return std::max(0, s - (31 - darks[ch])); })},
+    };
+    std::mt19937 rng(1731);
+    std::uniform_int_distribution<int> any(1, 0xFFFF);
+    std::vector<std::uint16_t> src(64), dst(64);
+    for (int i = 0; i < 64; ++i) {
+        src[i] = static_cast<std::uint16_t>((any(rng) & L().white) | 1);
+        dst[i] = static_cast<std::uint16_t>(any(rng) & L().white);
+    }
+    const int object = MakeObject(64, 1, [&](int x, int) { return src[x]; });
+    for (const Case& c : cases) {
+        PaintBack(kMark);
+        for (int i = 0; i < 64; ++i) ovDraw::FillRect(10 + i, 20, 11 + i, 21, dst[i]);
+        ASSERT_EQ(c.call(10, 20, object, 0, 0, 64, 1), 1) << c.name;
+        const hl::Image shot = Shot();
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(shot.At(10 + i, 20), c.rule(src[i], dst[i]))
+                << c.name << " s " << std::hex << src[i] << " d " << dst[i];
     }
 }
 

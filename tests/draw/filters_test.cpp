@@ -9,6 +9,7 @@
 
 #include "draw/effects/filter_kernels.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -45,6 +46,26 @@ protected:
     std::uint16_t Pack5(unsigned r, unsigned g, unsigned b) const
     {
         return static_cast<std::uint16_t>((r << L().redShift5) | (g << L().greenShift5) | b);
+    }
+    // The 5-bit component ch (0 red, 1 green, 2 blue) of a raw pixel.
+    unsigned Part5(std::uint32_t pixel, int ch) const
+    {
+        const int shift = ch == 0 ? L().redShift5 : ch == 1 ? L().greenShift5 : 0;
+        return (pixel >> shift) & 31u;
+    }
+    // The four-neighbour average of the rule: each component's sum >> 2.
+    std::uint16_t Average(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const
+    {
+        unsigned out[3];
+        for (int ch = 0; ch < 3; ++ch) out[ch] = (Part5(a, ch) + Part5(b, ch) + Part5(c, ch) + Part5(d, ch)) >> 2;
+        return Pack5(out[0], out[1], out[2]);
+    }
+    // A NoiseTable position holding value, from 100 on.
+    static int NoisePositionOf(int value)
+    {
+        int k = 100;
+        while (ovDraw::NoiseTable[k] != value) ++k;
+        return k;
     }
 };
 
@@ -255,6 +276,204 @@ TEST_P(FiltersTest, FailedLocksReturnZero)
     EXPECT_EQ(ovDraw::Noise(1, 0, 0, 10, 10), 0);
     EXPECT_EQ(ovDraw::Mosaic(50, 50, 10, 3), 0);
     EXPECT_EQ(Shot().At(5, 5), 0x1111);
+}
+
+// With no display (before Screen or after ReleaseScreen) there is no back
+// buffer to work on: every filter returns 0.
+TEST_P(FiltersTest, WithoutADisplayEveryFilterReturnsZero)
+{
+    const std::vector<FilterCall> calls = {
+        {"Blur", [] { return ovDraw::Blur(0, 0, 10, 10); }},
+        {"BlurFade", [] { return ovDraw::BlurFade(1, 1, 1, 0, 0, 10, 10); }},
+        {"BlurRise", [] { return ovDraw::BlurRise(0, 0, 10, 10); }},
+        {"BlurRiseFade", [] { return ovDraw::BlurRiseFade(1, 1, 1, 0, 0, 10, 10); }},
+        {"Zoom2", [] { return ovDraw::Zoom2(0, 0, 10, 10, 0); }},
+        {"Zoom4", [] { return ovDraw::Zoom4(0, 0, 10, 10, 1); }},
+        {"Mosaic", [] { return ovDraw::Mosaic(50, 50, 10, 3); }},
+        {"Mosaic cell 0", [] { return ovDraw::Mosaic(50, 50, 10, 0); }},
+        {"Noise", [] { return ovDraw::Noise(1, 0, 0, 10, 10); }},
+        {"NoiseRgb", [] { return ovDraw::NoiseRgb(1, 0, 1, 1, 0, 0, 10, 10); }},
+    };
+    for (const FilterCall& c : calls) EXPECT_EQ(c.call(), 1) << c.name;
+    ovDraw::ReleaseScreen();
+    for (const FilterCall& c : calls) EXPECT_EQ(c.call(), 0) << c.name << " after ReleaseScreen";
+}
+
+// Each add flag brightens its own channel only, by NoiseTable's entries in
+// order (row by row) << shift, kept at 31; any non-zero flag counts as set.
+TEST_P(FiltersTest, NoiseRgbAddsToEachFlaggedChannelOnly)
+{
+    struct Case {
+        int add[3];
+    } cases[] = {{{1, 0, 0}}, {{0, 1, 0}}, {{0, 0, 1}}, {{0, -7, 2}}, {{1, 1, 1}}};
+    const unsigned base[3] = {10, 16, 24};  // 16 + 16 and 24 + 8 reach 32 exactly: kept at 31
+    const int start = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.add[0] << "," << c.add[1] << "," << c.add[2]);
+        PaintBack(static_cast<std::uint16_t>(Pack5(base[0], base[1], base[2]) | (L().depth == 16 ? 0x20 : 0)));
+        filter::NoiseRgbNoise = filter::NoiseState{start, 0};
+        ASSERT_EQ(ovDraw::NoiseRgb(c.add[0], c.add[1], c.add[2], 3, 30, 40, 6, 2), 1);
+        const hl::Image shot = Shot();
+        for (int i = 0; i < 12; ++i) {
+            const unsigned n = ovDraw::NoiseTable[start + i] << 3;
+            unsigned want[3];
+            for (int ch = 0; ch < 3; ++ch) want[ch] = c.add[ch] != 0 ? std::min(31u, base[ch] + n) : base[ch];
+            EXPECT_EQ(shot.At(30 + i % 6, 40 + i / 6), Pack5(want[0], want[1], want[2])) << "pixel " << i;
+        }
+        EXPECT_EQ(filter::NoiseRgbNoise.cursor, start + 12);
+    }
+}
+
+// BlurRise, BlurRiseFade, Noise and NoiseRgb each move their own noise
+// cursor (and the blurs their own counter) and no other.
+TEST_P(FiltersTest, EachFilterHasItsOwnNoiseState)
+{
+    PaintBack([](int x, int y) { return static_cast<std::uint16_t>(x * 31 + y * 1021); });
+    filter::NoiseState* states[4] = {&filter::BlurRiseNoise, &filter::BlurRiseFadeNoise, &filter::NoiseNoise,
+                                     &filter::NoiseRgbNoise};
+    const filter::NoiseState start[4] = {{100, 0}, {2000, 1}, {3000, 0}, {4000, 0}};
+    // The rising blur's counter and cursor over its (w - 2) x (h - 2) positions.
+    const auto rise = [](filter::NoiseState s, int positions) {
+        for (int i = 0; i < positions; ++i)
+            if (++s.counter >= ovDraw::NoiseTable[s.cursor]) {
+                s.counter = 0;
+                ++s.cursor;
+            }
+        return s;
+    };
+    const std::vector<FilterCall> calls = {
+        {"BlurRise", [] { return ovDraw::BlurRise(10, 10, 7, 5); }},
+        {"BlurRiseFade", [] { return ovDraw::BlurRiseFade(1, 0, 1, 10, 10, 7, 5); }},
+        {"Noise", [] { return ovDraw::Noise(1, 10, 10, 7, 5); }},
+        {"NoiseRgb", [] { return ovDraw::NoiseRgb(1, 1, 0, 1, 10, 10, 7, 5); }},
+    };
+    for (int own = 0; own < 4; ++own) {
+        for (int k = 0; k < 4; ++k) *states[k] = start[k];
+        ASSERT_EQ(calls[own].call(), 1) << calls[own].name;
+        const filter::NoiseState want = own < 2 ? rise(start[own], 5 * 3) : filter::NoiseState{start[own].cursor + 35, 0};
+        for (int k = 0; k < 4; ++k) {
+            const filter::NoiseState expected = k == own ? want : start[k];
+            EXPECT_EQ(states[k]->cursor, expected.cursor) << calls[own].name << " state " << k;
+            EXPECT_EQ(states[k]->counter, expected.counter) << calls[own].name << " state " << k;
+        }
+    }
+}
+
+// The four-neighbour averages round down: component sums of 4k + 3 give k.
+// Blur works in place (its left and upper neighbours already new); the
+// rising blur averages the pixel below's sides, itself and two rows down.
+TEST_P(FiltersTest, FourNeighbourAveragesAreFloored)
+{
+    // Sums 3, 123 and 11: floored 0, 30 and 2 (rounded they would be 1, 31, 3).
+    const std::uint16_t a = Pack5(1, 31, 2), b = Pack5(1, 31, 3), c = Pack5(1, 31, 3), d = Pack5(0, 30, 3);
+    ASSERT_EQ(Average(a, b, c, d), Pack5(0, 30, 2));
+    const std::uint16_t other = Pack5(9, 4, 17);
+    // Blur on a 4 x 3 region at (20, 30): interior pixels (21, 31) and (22, 31).
+    PaintBack(other);
+    const auto put = [](int x, int y, std::uint16_t v) { ovDraw::FillRect(x, y, x + 1, y + 1, v); };
+    put(20, 31, a);
+    put(22, 31, b);
+    put(21, 30, c);
+    put(21, 32, d);
+    ASSERT_EQ(ovDraw::Blur(20, 30, 4, 3), 1);
+    const std::uint16_t first = Pack5(0, 30, 2);
+    EXPECT_EQ(Shot().At(21, 31), first);
+    EXPECT_EQ(Shot().At(22, 31), Average(first, other, other, other));
+    // Faded: each component above 0 one lower.
+    PaintBack(other);
+    put(20, 31, a);
+    put(22, 31, b);
+    put(21, 30, c);
+    put(21, 32, d);
+    ASSERT_EQ(ovDraw::BlurFade(1, 1, 1, 20, 30, 3, 3), 1);
+    EXPECT_EQ(Shot().At(21, 31), Pack5(0, 29, 1));
+    // A component of 1 fades to 0; one without its flag stays.
+    PaintBack(Pack5(1, 1, 1));
+    ASSERT_EQ(ovDraw::BlurFade(1, 0, 1, 20, 30, 3, 3), 1);
+    EXPECT_EQ(Shot().At(21, 31), Pack5(0, 1, 0));
+
+    // The rising blur where the noise says blur (an entry of 2, counter 0).
+    for (int fade : {0, 1}) {
+        PaintBack(other);
+        put(40, 51, a);  // B(c - 1, r + 1)
+        put(42, 51, b);  // B(c + 1, r + 1)
+        put(41, 50, c);  // B(c, r)
+        put(41, 52, d);  // B(c, r + 2), the row below the region
+        filter::NoiseState& state = fade ? filter::BlurRiseFadeNoise : filter::BlurRiseNoise;
+        state = filter::NoiseState{NoisePositionOf(2), 0};
+        ASSERT_EQ(fade ? ovDraw::BlurRiseFade(0, 1, 0, 40, 49, 3, 3) : ovDraw::BlurRise(40, 49, 3, 3), 1);
+        EXPECT_EQ(Shot().At(41, 50), fade ? Pack5(0, 29, 2) : Pack5(0, 30, 2)) << fade;
+        EXPECT_EQ(state.counter, 1);
+    }
+    // Where the noise says move (an entry of 0), the pixel below moves up
+    // as it is: not averaged, not faded, not cut to 5 bits.
+    const std::uint16_t below = static_cast<std::uint16_t>(Pack5(7, 8, 9) | (L().depth == 16 ? 0x20 : 0));
+    PaintBack(other);
+    put(41, 51, below);
+    filter::BlurRiseFadeNoise = filter::NoiseState{NoisePositionOf(0), 0};
+    ASSERT_EQ(ovDraw::BlurRiseFade(1, 1, 1, 40, 49, 3, 3), 1);
+    EXPECT_EQ(Shot().At(41, 50), below);
+}
+
+// Dotted: only the top-left pixel (2x) or 2 x 2 (4x) of each block is the
+// region's pixel; the rest of the block is what Buffer held. Undotted: all of it.
+TEST_P(FiltersTest, ZoomBlocksDottedAndFull)
+{
+    const auto picture = [](int x, int y) { return static_cast<std::uint16_t>(1 + x + y * 180); };
+    const auto old = [](int x, int y) { return static_cast<std::uint16_t>(0x8000 | (x * 7 + y * 131)); };
+    struct Case {
+        int factor, dotted, painted;
+    } cases[] = {{2, 1, 1}, {2, 5, 1}, {4, 1, 2}, {4, -1, 2}, {2, 0, 2}, {4, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor << " dotted " << c.dotted);
+        PaintBack(picture);
+        PaintSurface(Buffer(), old);
+        const int x = 30, y = 40, w = 5, h = 3;
+        ASSERT_EQ(c.factor == 2 ? ovDraw::Zoom2(x, y, w, h, c.dotted) : ovDraw::Zoom4(x, y, w, h, c.dotted), 1);
+        const hl::Image shot = Shot();
+        for (int v = 0; v < c.factor * h; ++v)
+            for (int u = 0; u < c.factor * w; ++u) {
+                const bool region = u % c.factor < c.painted && v % c.factor < c.painted;
+                const std::uint16_t want = region ? picture(x + u / c.factor, y + v / c.factor) : old(u, v);
+                ASSERT_EQ(shot.At(x + u, y + v), want) << u << "," << v;
+            }
+        EXPECT_EQ(shot.At(x + c.factor * w, y), picture(x + c.factor * w, y));
+        EXPECT_EQ(shot.At(x, y + c.factor * h), picture(x, y + c.factor * h));
+    }
+}
+
+// Cells that reach the display's last column or row are cut there but
+// still drawn, down to a cell of one column or row.
+TEST_P(FiltersTest, MosaicCellsReachTheDisplaysLastColumnAndRow)
+{
+    const auto picture = [](int x, int y) { return static_cast<std::uint16_t>(1 + x * 7 + y * 1300); };
+    struct Case {
+        int x, y, radius, cell;
+        POINT probe, sample;  // a pixel of the cut cell and the cell's top-left pixel
+    } cases[] = {
+        // Columns from 139 in steps of 3: the last cell, from 178, is cut to 2 columns.
+        {170, 100, 31, 3, {179, 100}, {178, 99}},
+        // Columns from 139 in steps of 4: the last cell is column 179 alone.
+        {170, 100, 31, 4, {179, 98}, {179, 97}},
+        // Rows from 319 in steps of 3: the last cell, from 358, is cut to 2 rows.
+        {90, 350, 31, 3, {91, 359}, {89, 358}},
+        // Rows from 319 in steps of 4: the last cell is row 359 alone.
+        {90, 350, 31, 4, {92, 359}, {91, 359}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y << " cell " << c.cell);
+        PaintBack(picture);
+        ASSERT_EQ(ovDraw::Mosaic(c.x, c.y, c.radius, c.cell), 1);
+        EXPECT_EQ(Shot().At(c.probe.x, c.probe.y), picture(c.sample.x, c.sample.y));
+    }
+    // The disc is trunc(sqrt(px^2 + py^2)) < radius: with radius 5 and cells
+    // of 2 from (-5, -5), (4, 2) at 4.47 takes its cell's (3, 1), while
+    // (4, 3) at exactly 5 keeps its own pixel.
+    PaintBack(picture);
+    ASSERT_EQ(ovDraw::Mosaic(50, 60, 5, 2), 1);
+    EXPECT_EQ(Shot().At(54, 62), picture(53, 61));
+    EXPECT_EQ(Shot().At(54, 63), picture(54, 63));
+    EXPECT_EQ(Shot().At(53, 64), picture(53, 64));  // (3, 4), also at 5
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FiltersTest, testing::Values(ovtest::kRgb565, ovtest::kRgb555), ovtest::LayoutName);

@@ -186,6 +186,28 @@ TEST_F(DisplayTest, LookupTablesOnASixteenBitDesktop)
     EXPECT_EQ(std::vector<int>(ovDraw::NoiseTable, ovDraw::NoiseTable + 10000), expected);
 }
 
+// A display of another layout rebuilds PixelRgbTable from clear: after a
+// 5-6-5 display, a 5-5-5 one splits every 15-bit value at the 5-5-5
+// positions and leaves the values with the top bit set (no 5-5-5 pixel) at 0.
+TEST_F(DisplayTest, ASecondDisplayOfAnotherLayoutRebuildsPixelRgbTableFromClear)
+{
+    ASSERT_EQ(ovDraw::Screen(180, 360, 1), 1);
+    ASSERT_EQ(ovDraw::PixelFormat.greenMax, 63u);
+    EXPECT_EQ(ovDraw::PixelRgbTable[0xFFFF][1], 31);
+    TearDown();
+    SetUp();
+    hl::SetDesktopDepth(15);
+    ASSERT_EQ(ovDraw::Screen(180, 360, 1), 1);
+    ASSERT_EQ(ovDraw::PixelFormat.greenMax, 31u);
+    for (int v = 0; v < 0x10000; ++v) {
+        const std::uint8_t* t = ovDraw::PixelRgbTable[v];
+        const int want[3] = {v < 0x8000 ? (v >> 10) & 31 : 0, v < 0x8000 ? (v >> 5) & 31 : 0, v < 0x8000 ? v & 31 : 0};
+        ASSERT_EQ(t[0], want[0]) << std::hex << v;
+        ASSERT_EQ(t[1], want[1]) << std::hex << v;
+        ASSERT_EQ(t[2], want[2]) << std::hex << v;
+    }
+}
+
 TEST_F(DisplayTest, WindowedThirtyTwoBitDesktopBuildsOnlyTheSineTable)
 {
     hl::SetDesktopDepth(32);

@@ -2,8 +2,9 @@
 // with the default key and with the corner key, then drawn once.
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    ovfuzz::KeepArtifactsInBuild(argc, argv);
     ovfuzz::StartDisplay();
     return 0;
 }

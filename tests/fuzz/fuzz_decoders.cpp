@@ -9,8 +9,9 @@
 
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    ovfuzz::KeepArtifactsInBuild(argc, argv);
     ovfuzz::StartPlatform();
     return 0;
 }

@@ -6,8 +6,9 @@
 
 #include "platform/core/midi_file.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    ovfuzz::KeepArtifactsInBuild(argc, argv);
     ovfuzz::StartSound();
     ovSound::SelectFormat(1, 8, 16);  // a small output: the mix is not what is fuzzed
     // No sound font: the sequencer still reads, times and notifies, and each

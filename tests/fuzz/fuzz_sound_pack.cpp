@@ -2,8 +2,9 @@
 // ovSound::LoadPack of the names the seed packs hold, each played for a moment.
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    ovfuzz::KeepArtifactsInBuild(argc, argv);
     ovfuzz::StartSound();
     ovSound::SetPack("F.DAT");
     return 0;

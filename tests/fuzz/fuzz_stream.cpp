@@ -3,8 +3,9 @@
 // frame over several seconds of output.
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    ovfuzz::KeepArtifactsInBuild(argc, argv);
     ovfuzz::StartSound();
     ovSound::SelectFormat(1, 8, 16);
     ovSound::SetPack("F.DAT");

@@ -18,19 +18,45 @@
 #include "sound/sound.h"
 #include "system/system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace ovfuzz {
 
 // The folder of the virtual executable: a fresh one under /dev/shm (memory)
-// when it exists, else /tmp. Removed at exit (the name is kept in plain
-// storage, which outlives every destructor).
+// when it exists, else /tmp. It is removed however the process ends: at a
+// normal exit by an atexit handler, and after a crash, a timeout or a kill
+// (libFuzzer and the sanitizers end the process with _exit, past atexit) by
+// a watchdog process that waits for this one to end. The watchdog holds the
+// read end of a pipe whose write end only this process holds: when the
+// process ends, however it ends, the read sees the end of the pipe.
 inline char folderName[64];
+inline void StartFolderWatchdog()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[1]);
+        char b;
+        while (read(fds[0], &b, 1) < 0 && errno == EINTR) {
+        }
+        execlp("rm", "rm", "-rf", folderName, static_cast<char*>(nullptr));
+        _exit(1);
+    }
+    close(fds[0]);
+    if (pid < 0) close(fds[1]);
+    // fds[1] stays open (and is closed on exec) for as long as the process lives.
+}
 inline const char* Folder()
 {
     if (!folderName[0]) {
@@ -43,8 +69,33 @@ inline const char* Folder()
             std::string command = std::string("rm -rf '") + folderName + "'";
             (void)std::system(command.c_str());
         });
+        StartFolderWatchdog();
     }
     return folderName;
+}
+
+// Crash, leak and timeout files go to an artifacts folder beside the target
+// (in the build folder) unless the command line names another place, never
+// to the working directory. Called first in LLVMFuzzerInitialize, which
+// libFuzzer calls before it reads its flags.
+inline void KeepArtifactsInBuild(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-artifact_prefix=", 17) == 0) return;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n <= 0) return;
+    exe[n] = '\0';
+    std::string dir(exe);
+    dir = dir.substr(0, dir.rfind('/') + 1) + "artifacts";
+    mkdir(dir.c_str(), 0755);
+    static std::string flag = "-artifact_prefix=" + dir + "/";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.push_back(flag.data());
+    args.push_back(nullptr);
+    *argv = args.data();
+    *argc += 1;
 }
 
 // Writes the input as Folder()/name.

@@ -2,8 +2,9 @@
 // with copies and an echo, then played for a moment.
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    ovfuzz::KeepArtifactsInBuild(argc, argv);
     ovfuzz::StartSound();
     return 0;
 }

@@ -345,3 +345,37 @@ TEST_F(JoystickTest, ThePositionQueryChecksItsRecordAndFillsWhatIsAskedFor)
     info.dwSize = 48;
     EXPECT_EQ(joyGetPosEx(5, &info), JOYERR_PARMS);
 }
+
+TEST_F(JoystickTest, TheAxisQueriesReadPositionsNearTheMiddleAsTheMiddle)
+{
+    // Within 2048 of the middle on either side: the middle; from 2048 on: as it is.
+    struct Case {
+        DWORD x, y;
+        int readX, readY;
+    };
+    const Case cases[] = {
+        {kMiddle + 2047, kMiddle - 2047, static_cast<int>(kMiddle), static_cast<int>(kMiddle)},
+        {kMiddle + 2048, kMiddle - 2048, static_cast<int>(kMiddle + 2048), static_cast<int>(kMiddle - 2048)},
+        {0, 65535, 0, 65535},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+        Set(k.x, k.y);
+        int x = -1, y = -1;
+        JoystickPos(0, &x, &y);
+        EXPECT_EQ(x, k.readX);
+        EXPECT_EQ(y, k.readY);
+    }
+    // A joystick whose centre measured 22000 turns right from 33000: a
+    // stick at 33000 is inside the dead zone, so it reads as the middle (0);
+    // just outside it, right.
+    hl::SetJoystick(0, Stick(22000, 22000));
+    InitJoystick();
+    int dx = 9, dy = 9;
+    Set(33000, 22000);
+    JoystickDirection(0, &dx, &dy);
+    EXPECT_EQ(dx, 0);
+    Set(kMiddle + 2048, 22000);
+    JoystickDirection(0, &dx, &dy);
+    EXPECT_EQ(dx, 1);
+}

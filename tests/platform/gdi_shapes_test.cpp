@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -265,4 +266,90 @@ TEST(GdiShapes, SelectedPensAndBrushesAreNotDeleted)
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_EQ(pd::CountPensAndBrushes().alive, start.alive);
     EXPECT_EQ(pd::CountPensAndBrushes().created, start.created + 1);
+}
+
+namespace {
+
+// The polygon as it was first drawn, kept to check the row sweep against:
+// for every target row every edge is tested, the crossings found with exact
+// 128-bit arithmetic, sorted and paired; then the outline, one pen line per
+// edge as LineTo draws it.
+void ReferencePolygon(Canvas& c, const std::vector<POINT>& points, std::uint16_t fillRaw)
+{
+    using i64 = long long;
+    using i128 = __int128;
+    const auto floorDiv = [](i128 a, i128 b) {
+        i128 q = a / b;
+        if (a % b != 0 && a < 0) --q;
+        return q;
+    };
+    const int count = static_cast<int>(points.size());
+    std::vector<i64> crossings;
+    for (i64 y = 0; y < c.height; ++y) {
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % count];
+            if (a.y == b.y || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y)) continue;
+            // ceil(X - 1/2) where the edge crosses y + 1/2.
+            i128 num = i128(2 * (y - a.y) + 1) * (i64(b.x) - a.x) - (i64(b.y) - a.y);
+            i128 den = i128(2) * (i64(b.y) - a.y);
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
+            crossings.push_back(a.x - static_cast<i64>(floorDiv(-num, den)));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+            for (i64 x = std::max<i64>(crossings[k], 0); x < std::min<i64>(crossings[k + 1], c.width); ++x)
+                c.pixels[y * c.pitch + x] = fillRaw;
+    }
+    for (int i = 0; i < count; ++i) {
+        MoveToEx(c.dc, points[i].x, points[i].y, nullptr);
+        LineTo(c.dc, points[(i + 1) % count].x, points[(i + 1) % count].y);
+    }
+}
+
+}  // namespace
+
+// Random polygons (a few points or thousands; on a coarse grid, so edges are
+// horizontal, vertical or repeated; around the target; across the whole
+// 32-bit range) with thin and wide pens: the fill and outline cover exactly
+// the pixels of the first, plain algorithm.
+TEST(GdiShapes, PolygonsMatchTheRowByRowReference)
+{
+    std::mt19937 rng(2024);
+    const int penWidths[] = {1, 1, 2, 3, 6, 25};
+    for (int round = 0; round < 500; ++round) {
+        const int kind = round % 5;
+        const int count = kind == 4 ? 2 + static_cast<int>(rng() % 3000) : 2 + static_cast<int>(rng() % 12);
+        std::vector<POINT> points(count);
+        for (POINT& p : points) {
+            switch (kind) {
+            case 0: p = POINT{static_cast<int>(rng() % 8) * 9 - 10, static_cast<int>(rng() % 7) * 8 - 6}; break;
+            case 1: p = POINT{static_cast<int>(rng() % 90) - 20, static_cast<int>(rng() % 70) - 15}; break;
+            case 2: p = POINT{static_cast<int>(rng() % 4001) - 2000, static_cast<int>(rng() % 4001) - 2000}; break;
+            case 3: p = POINT{static_cast<int>(rng()), static_cast<int>(rng())}; break;
+            default: p = POINT{static_cast<int>(rng() % 53), static_cast<int>(rng() % 41)}; break;
+            }
+        }
+        const int pen = penWidths[rng() % 6];
+        Canvas drawn(53, 41, 0x0841);
+        Canvas reference(53, 41, 0x0841);
+        {
+            Tools tools(drawn.dc, pen, LOGBRUSH{BS_SOLID, RGB(0, 0, 255), 0});
+            ASSERT_TRUE(Polygon(drawn.dc, points.data(), count));
+        }
+        {
+            Tools tools(reference.dc, pen, LOGBRUSH{BS_HOLLOW, 0, 0});
+            ReferencePolygon(reference, points, 0x001F);
+        }
+        ASSERT_TRUE(drawn.GuardsIntact());
+        for (int y = 0; y < drawn.height; ++y)
+            for (int x = 0; x < drawn.width; ++x)
+                ASSERT_EQ(drawn.At(x, y), reference.At(x, y))
+                    << "round " << round << " kind " << kind << " points " << count << " pen " << pen << " at " << x
+                    << "," << y;
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/mci.h"
 #include "platform/window.h"
 #include "sound/texts.h"
+#include "tests/sound/midi_writer.h"
 #include "tests/sound/sound_fixture.h"
 #include "tests/support/program.h"
 
@@ -19,57 +20,11 @@ namespace hl = ovPlatform::headless;
 
 namespace {
 
-// * * * MIDI files * * *
-
-void PutVarLen(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    std::uint8_t bytes[4];
-    int n = 0;
-    do {
-        bytes[n++] = static_cast<std::uint8_t>(x & 0x7F);
-        x >>= 7;
-    } while (x && n < 4);
-    while (n > 1) v.push_back(static_cast<std::uint8_t>(bytes[--n] | 0x80));
-    v.push_back(bytes[0]);
-}
-
-// One track event: a delta time in ticks, then its bytes.
-struct Ev {
-    std::uint32_t delta;
-    std::vector<std::uint8_t> bytes;
-};
-
-std::vector<std::uint8_t> Track(const std::vector<Ev>& events, bool endOfTrack = true)
-{
-    std::vector<std::uint8_t> body;
-    for (const Ev& e : events) {
-        PutVarLen(body, e.delta);
-        ovtest::PutBytes(body, e.bytes);
-    }
-    if (endOfTrack) ovtest::PutBytes(body, {0x00, 0xFF, 0x2F, 0x00});
-    std::vector<std::uint8_t> chunk{'M', 'T', 'r', 'k'};
-    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
-    ovtest::PutBytes(chunk, body);
-    return chunk;
-}
-
-std::vector<std::uint8_t> MidiFile(int format, int division, const std::vector<std::vector<std::uint8_t>>& tracks)
-{
-    std::vector<std::uint8_t> f{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<std::uint8_t>(format), 0,
-                                static_cast<std::uint8_t>(tracks.size()), static_cast<std::uint8_t>(division >> 8),
-                                static_cast<std::uint8_t>(division & 0xFF)};
-    for (const auto& t : tracks) ovtest::PutBytes(f, t);
-    return f;
-}
-
-// Tempo 1000000 us a quarter and 1000 ticks a quarter: one tick is one millisecond.
-const std::vector<std::uint8_t> kMillisecondTempo{0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
-
-// A silent piece of ms milliseconds.
-std::vector<std::uint8_t> Rest(std::uint32_t ms)
-{
-    return MidiFile(0, 1000, {Track({{0, kMillisecondTempo}, {ms, {0xFF, 0x01, 0x00}}})});
-}
+using ovtest::Ev;
+using ovtest::kMillisecondTempo;
+using ovtest::MidiFile;
+using ovtest::Rest;
+using ovtest::Track;
 
 class MidiTest : public ovtest::SoundTest {
 protected:
@@ -414,6 +369,176 @@ TEST_F(MidiTest, AGeneratedPieceSoundsThroughTheSynthesiserAndEndsWithTheFile)
     Pump();
     EXPECT_EQ(Sent(), (std::vector<std::string>{"status midi mode", "stop midi", "close midi"}));
     EXPECT_FALSE(hl::IsAudioOpen());
+}
+
+namespace {
+
+const char* const kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+double Rms(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to)
+{
+    to = std::min(to, s.size());
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+// Loud chords on full reverberation and chorus for a second.
+std::vector<std::uint8_t> LoudPiece()
+{
+    std::vector<Ev> ev{{0, kMillisecondTempo}, {0, {0xC0, 48}}, {0, {0xB0, 91, 127}}, {0, {0xB0, 93, 127}},
+                       {0, {0xB0, 7, 127}}};
+    for (int chord = 0; chord < 4; ++chord) {
+        for (int note : {48, 55, 60, 64, 67}) ev.push_back({0, {0x90, static_cast<std::uint8_t>(note + chord), 127}});
+        ev.push_back({250, {0xFF, 0x01, 0x00}});
+    }
+    return MidiFile(0, 1000, {Track(ev)});
+}
+
+}  // namespace
+
+TEST_F(MidiTest, ANewPieceStartsFromSilenceAfterTheLastOnesReverberation)
+{
+    if (!std::filesystem::exists(kSoundFont)) GTEST_SKIP() << "no General MIDI sound font at " << kSoundFont;
+    hl::SetMidiSoundFont(kSoundFont);
+    Write("loud.mid", LoudPiece());
+    Write("rest.mid", Rest(500));
+    // Stopped while it sounds (StopMidi), and closed as the next piece opens (PlayMidi).
+    for (bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "StopMidi, then 10 s" : "the next piece at once");
+        ovSound::PlayMidi("loud.mid", 0);
+        std::vector<std::int16_t> loud = hl::RenderAudio(900);
+        ASSERT_GT(Rms(loud, 0, loud.size()), 1000.0);
+        if (stopFirst) {
+            ovSound::StopMidi();
+            hl::RenderAudio(10000);
+        }
+        ovSound::PlayMidi("rest.mid", 0);
+        std::vector<std::int16_t> quiet = hl::RenderAudio(100);
+        EXPECT_EQ(Rms(quiet, 0, quiet.size()), 0.0);
+        EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 0);
+        ovSound::StopMidi();
+    }
+}
+
+namespace {
+
+// Zero crossings of the left channel from frame from to frame to.
+int Crossings(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to)
+{
+    int n = 0;
+    for (std::size_t i = from + 1; i < to && 2 * i < s.size(); ++i)
+        if ((s[2 * (i - 1)] < 0) != (s[2 * i] < 0)) ++n;
+    return n;
+}
+
+// The pitch of the left channel from frame from to frame to, in Hz: the lag
+// (between 2 and 20 ms) at which the signal best matches itself.
+double Pitch(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to, int rate)
+{
+    std::size_t best = 0;
+    double bestScore = -1;
+    for (std::size_t lag = static_cast<std::size_t>(rate) / 500; lag <= static_cast<std::size_t>(rate) / 50; ++lag) {
+        double sum = 0, energy = 0;
+        for (std::size_t i = from; i + lag < to && 2 * (i + lag) < s.size(); ++i) {
+            sum += static_cast<double>(s[2 * i]) * s[2 * (i + lag)];
+            energy += static_cast<double>(s[2 * (i + lag)]) * s[2 * (i + lag)];
+        }
+        double score = energy > 0 ? sum / std::sqrt(energy) : 0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best ? static_cast<double>(rate) / static_cast<double>(best) : 0;
+}
+
+}  // namespace
+
+class MidiSoundTest : public MidiTest {
+protected:
+    void SetUp() override
+    {
+        MidiTest::SetUp();
+        if (!std::filesystem::exists(kSoundFont)) GTEST_SKIP() << "no General MIDI sound font at " << kSoundFont;
+        hl::SetMidiSoundFont(kSoundFont);
+    }
+
+public:
+    std::vector<std::int16_t> Play(const std::vector<Ev>& events, std::uint32_t ms)
+    {
+        std::vector<Ev> all{{0, kMillisecondTempo}};
+        all.insert(all.end(), events.begin(), events.end());
+        all.push_back({ms, {0xFF, 0x01, 0x00}});
+        Write("s.mid", MidiFile(0, 1000, {Track(all)}));
+        ovSound::PlayMidi("s.mid", 0);
+        std::vector<std::int16_t> out = hl::RenderAudio(ms);
+        ovSound::StopMidi();
+        return out;
+    }
+    int Rate() const { return hl::AudioOutput().rate; }
+};
+
+TEST_F(MidiSoundTest, ANoteStartsOnItsMillisecond)
+{
+    // One tick is one millisecond: the note is due at frame 123 ms x rate.
+    // The synthesiser renders in blocks of 64 frames, so it sounds within one block.
+    for (std::uint32_t at : {0u, 1u, 123u, 250u}) {
+        SCOPED_TRACE(at);
+        std::vector<std::int16_t> s = Play({{0, {0xC0, 80}}, {at, {0x90, 69, 127}}}, at + 100);
+        std::size_t due = static_cast<std::size_t>(at) * Rate() / 1000;
+        std::size_t first = 0;
+        while (2 * first < s.size() && s[2 * first] == 0 && s[2 * first + 1] == 0) ++first;
+        EXPECT_GE(first, due);
+        EXPECT_LE(first, due + 64);
+    }
+}
+
+TEST_F(MidiSoundTest, ProgramControllersDrumChannelAndPitchBendReachTheSynthesiser)
+{
+    const std::uint32_t ms = 400;
+    auto tone = [&](std::vector<Ev> before, std::uint8_t channel, std::uint8_t note) {
+        before.push_back({0, {static_cast<std::uint8_t>(0x90 | channel), note, 110}});
+        return Play(before, ms);
+    };
+    const std::size_t from = static_cast<std::size_t>(Rate()) / 10, to = static_cast<std::size_t>(Rate()) * 3 / 10;
+    const std::size_t ms5 = static_cast<std::size_t>(Rate()) / 200, ms50 = static_cast<std::size_t>(Rate()) / 20;
+    // A square lead on A 440, plain and bent.
+    const std::vector<std::int16_t> plain = tone({{0, {0xC0, 80}}}, 0, 69);
+    EXPECT_NEAR(Pitch(plain, from, to, Rate()), 440.0, 440.0 * 0.015);
+    // Pitch bend: 0x3000 (data 0x00, 0x60) is +1 semitone of the default +-2.
+    std::vector<std::int16_t> bent = tone({{0, {0xC0, 80}}, {0, {0xE0, 0x00, 0x60}}}, 0, 69);
+    EXPECT_NEAR(Pitch(bent, from, to, Rate()), 466.16, 466.16 * 0.015);
+    // The piano (program 0) on the same note: fewer zero crossings than the
+    // square's, and it dies away where the lead swells.
+    std::vector<std::int16_t> piano69 = tone({{0, {0xC0, 0}}}, 0, 69);
+    EXPECT_GT(Crossings(plain, from, to), Crossings(piano69, from, to) * 3 / 2);
+    const std::size_t early = static_cast<std::size_t>(Rate()) / 20, late = static_cast<std::size_t>(Rate()) * 3 / 10;
+    EXPECT_GT(Rms(plain, 2 * late, 2 * (late + early * 2)), Rms(plain, 2 * early, 2 * early * 3));
+    EXPECT_LT(Rms(piano69, 2 * late, 2 * (late + early * 2)), Rms(piano69, 2 * early, 2 * early * 3) * 0.7);
+    // Volume 0 (controller 7) silences the channel; expression 0 (11) too.
+    EXPECT_EQ(Rms(tone({{0, {0xC0, 80}}, {0, {0xB0, 7, 0}}}, 0, 69), 0, 100000), 0.0);
+    EXPECT_EQ(Rms(tone({{0, {0xC0, 80}}, {0, {0xB0, 11, 0}}}, 0, 69), 0, 100000), 0.0);
+    // Channel 10 (status 0x99) is the drum kit, whatever its program: key 38
+    // is a snare there (noise: many zero crossings) and a piano's low D on channel 2.
+    std::vector<std::int16_t> drum = tone({{0, {0xC9, 0}}}, 9, 38);
+    std::vector<std::int16_t> piano = tone({{0, {0xC1, 0}}}, 1, 38);
+    EXPECT_GT(Rms(drum, 0, drum.size()), 100.0);
+    EXPECT_GT(Crossings(drum, ms5, ms50), Crossings(piano, ms5, ms50) * 3 / 2);
+}
+
+TEST_F(MidiTest, RepeatValuesOtherThanOneCloseThePieceAtItsEnd)
+{
+    Write("a.mid", Rest(100));
+    for (int repeat : {0, 2, -1, 255}) {
+        SCOPED_TRACE(repeat);
+        ovSound::PlayMidi("a.mid", repeat);
+        EXPECT_EQ(ovSound::MidiRepeat, repeat);
+        Sent();
+        RunFor(100);
+        EXPECT_EQ(Sent(), (std::vector<std::string>{"status midi mode", "stop midi", "close midi"}));
+        EXPECT_EQ(ovSound::MidiOpen, 0);
+    }
 }
 
 // A piece of length zero with repeat on: every restart's end is noticed by

@@ -337,3 +337,15 @@ TEST_F(SoundObjectsTest, DoublingTheFrequencyPlaysTheDataTwiceAsFast)
     EXPECT_EQ(Rms(std::vector<std::int16_t>(out.begin() + 2 * 22100, out.end()), 0, 2), 0.0);
     EXPECT_FALSE(Playing(i, 0));  // played once, ended after half a second
 }
+
+TEST_F(SoundObjectsTest, EachCopyHoldsItsSamplesOnceAndReleaseFreesThem)
+{
+    const int frames = 50000;  // 100000 bytes of 16-bit mono samples
+    WriteShort("a.wav", frames);
+    ASSERT_EQ(hl::SoundBufferBytes(), 0u);
+    int i = ovSound::LoadObject("a.wav", 10);
+    ASSERT_EQ(i, 0);
+    EXPECT_EQ(hl::SoundBufferBytes(), 10u * frames * 2);
+    ovSound::ReleaseObject(i);
+    EXPECT_EQ(hl::SoundBufferBytes(), 0u);
+}
