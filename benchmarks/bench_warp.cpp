@@ -1,7 +1,8 @@
 // benchmarks/bench_warp.cpp - the positional blend effects, the rotations,
 // the ripple, the warp and the back-buffer filters on a 640 x 480 5-6-5 display, beside pixman's
 // transformed composite (a rotation matrix, nearest filter), SDL's software
-// renderer turning a texture (SDL_RenderCopyEx), and memcpy of the same bytes.
+// renderer turning a texture (SDL_RenderCopyEx), SDL2_gfx's rotozoomSurface
+// and memcpy of the same bytes.
 // Each draws one 640 x 480 source over the whole display; a quarter of the
 // source pixels are 0 (transparent).
 
@@ -13,6 +14,7 @@
 #include "system/system.h"
 
 #include <SDL.h>
+#include <SDL2_rotozoom.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -101,10 +103,11 @@ void RegisterOperations()
         {"PutBlur9", [](int o) { return PutBlur(0, 0, 9, o, 0, 0, kW, kH); }},
         {"PutDisplace", [](int o) { return PutDisplace(0, 0, 0.5f, o, 0, 0, kW, kH); }},
         {"PutSmear", [](int o) { return PutSmear(0, 0, 1, 320, o, 0, 0, kW, kH); }},
-        {"PutGlow", [](int o) { return PutGlow(0, 0, 2, 2, 2, 0x12, 1, o, 0, 0, kW, kH); }},
+        {"PutGlow", [](int o) { return PutGlow(0, 0, 2, 2, 2, 0xFF, 1, o, 0, 0, kW, kH); }},
         {"Rotate", [](int o) { return Rotate(0, 0, kW, kH, kAngle, o, 0, 0, kW, kH); }},
         {"RotateTile", [](int o) { return RotateTile(0, 0, kW, kH, kAngle, o, 0, 0, kW, kH); }},
         {"RotateZoom", [](int o) { return RotateZoom(0, 0, kW, kH, kAngle, 1.5f, o, 0, 0, kW, kH); }},
+        {"RotateZoomTile", [](int o) { return RotateZoomTile(0, 0, kW, kH, kAngle, 1.5f, o, 0, 0, kW, kH); }},
         {"RotatePlane",
          [](int o) { return RotatePlane(0, 0, kW, kH, kAngle, 0.5f, 0.002f, 0.5f, 0.002f, 1, 0.8f, 0.6f, o, 0, 0, kW, kH); }},
         {"PutRipple", [](int o) { return PutRipple(0, 0, 8, 12, 1, 1.0f, 0.0f, o, 0, 0, kW, kH); }},
@@ -192,6 +195,37 @@ void Sdl_RenderCopyEx(benchmark::State& state)
     SDL_FreeSurface(dst);
 }
 BENCHMARK(Sdl_RenderCopyEx);
+
+// SDL2_gfx turning and scaling the part of the same source that the engine's
+// RotateZoom shows on its 640 x 480 rectangle at zoom 1.5 (428 x 320), by the
+// same angle and zoom without smoothing, from a 32-bit surface (its own
+// format: a 16-bit one would be converted on every call). Each call makes a
+// new surface of the turned and scaled bounding box, which is freed again.
+void Gfx_RotozoomSurface(benchmark::State& state)
+{
+    constexpr int kSw = 428, kSh = 320;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kSw, kSh, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < kSh; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(src->pixels) + y * src->pitch);
+        for (int x = 0; x < kSw; ++x) {
+            const std::uint16_t p = SourcePixel(x + 106, y + 80);
+            row[x] = p == 0 ? 0 : 0xFF000000u | ((p & 0xF800u) << 8) | ((p & 0x07E0u) << 5) | ((p & 0x001Fu) << 3);
+        }
+    }
+    std::int64_t pixels = 0;
+    for (auto _ : state) {
+        SDL_Surface* out = rotozoomSurface(src, kAngle, 1.5, SMOOTHING_OFF);
+        if (out == nullptr) {
+            state.SkipWithError("rotozoomSurface failed");
+            break;
+        }
+        pixels = static_cast<std::int64_t>(out->w) * out->h;
+        SDL_FreeSurface(out);
+    }
+    state.counters["output_pixels"] = static_cast<double>(pixels);
+    SDL_FreeSurface(src);
+}
+BENCHMARK(Gfx_RotozoomSurface);
 
 void Memcpy(benchmark::State& state)
 {

@@ -24,7 +24,7 @@ mode="${1:-play}"
 jobs="${OV_JOBS:-2}"
 
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-dev
-          libfontconfig-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpixman-1-dev
+          libfontconfig-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libpixman-1-dev libsdl2-gfx-dev
           libfluidsynth-dev libunibreak-dev timgm6mb-soundfont fonts-ipafont-mincho fonts-ipafont-gothic)
 if [ "$mode" = test ]; then packages+=(xvfb xauth python3 clang-14 libclang-rt-14-dev llvm-14 dpkg-dev desktop-file-utils); fi
 

@@ -17,6 +17,7 @@
 
 #include "draw/draw.h"
 #include "draw/effects/blend_frame.h"
+#include "draw/effects/positional_fast.h"
 
 #include <algorithm>
 #include <bit>
@@ -274,6 +275,7 @@ int SmearOut(bool down, int x, int y, int p, int object, int left, int top, int 
     if (down) bottom = walkedEnd;
     else right = walkedEnd;
     return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace& place, const PixelTerms&) {
+        if (UseFast()) return positional::SmearOutFast(a, place, down, reach);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             std::uint16_t* d = a.dst + r * a.dstPitch;
@@ -305,6 +307,8 @@ int PutAlphaRamp(int x, int y, float opacityRed, float opacityGreen, float opaci
 {
     const float initial[3] = {1.0f - opacityRed, 1.0f - opacityGreen, 1.0f - opacityBlue};
     return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t))
+            return positional::AlphaRampFast(a, t, vertical != 0, start, interval, initial);
         Ramp(
             a, vertical != 0, start, interval, initial, positional::AlphaRampSteps,
             [&t](std::uint16_t s, std::uint16_t d, const float (&k)[3]) {
@@ -324,7 +328,9 @@ int PutFadeRamp(int x, int y, int levelRed, int levelGreen, int levelBlue, int v
                 int object, int left, int top, int right, int bottom)
 {
     const int initial[3] = {31 - ClampLevel(levelRed), 31 - ClampLevel(levelGreen), 31 - ClampLevel(levelBlue)};
-    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms&) {
+    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t))
+            return positional::FadeRampFast(a, t, vertical != 0, start, interval, initial);
         Ramp(
             a, vertical != 0, start, interval, initial,
             [](int k, std::uint64_t n) { return static_cast<std::uint64_t>(k) > n ? k - static_cast<int>(n) : 0; },
@@ -339,6 +345,7 @@ int PutFadeRamp(int x, int y, int levelRed, int levelGreen, int levelBlue, int v
 int PutSmooth(int x, int y, int object, int left, int top, int right, int bottom)
 {
     return Frame(x, y, object, left, top, right, bottom, [](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t)) return positional::SmoothFast(a, t);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             std::uint16_t* d = a.dst + r * a.dstPitch;
@@ -365,7 +372,8 @@ int PutBlur(int x, int y, int size, int object, int left, int top, int right, in
 {
     return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
         const int n = std::clamp(size, 1, std::min({a.width, a.height, 45}));
-        if (UseFast() && n > 1) BlurFast(a, t, n);
+        if (UseFast() && n > 1 && positional::FastLayout(t)) positional::BlockBlurFast(a, t, n);
+        else if (UseFast() && n > 1) BlurFast(a, t, n);
         else BlurReference(a, t, n);
     });
 }
@@ -374,7 +382,8 @@ int PutDisplace(int x, int y, float strength, int object, int left, int top, int
 {
     const double drop = 31.0 - static_cast<double>(strength) * static_cast<double>(31.0f);
     const int lift = static_cast<int>(TruncateChannel(drop, 31));
-    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms&) {
+    return Frame(x, y, object, left, top, right, bottom, [&](const BlendArea& a, const BlendPlace&, const PixelTerms& t) {
+        if (UseFast() && positional::FastLayout(t)) return positional::DisplaceFast(a, t, lift);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             std::uint16_t* d = a.dst + r * a.dstPitch;
@@ -397,6 +406,7 @@ int PutSmear(int x, int y, int mode, int position, int object, int left, int top
         // inside the object so that it is always a readable pixel.
         const int pc = std::clamp(p - a.column0, -at.srcX, at.srcWidth - 1 - at.srcX);
         const int pr = std::clamp(p - a.row0, -at.srcY, at.srcHeight - 1 - at.srcY);
+        if (UseFast() && (mode == 1 || mode == 3)) return positional::SmearInFast(a, at, mode, pc, pr);
         if (mode == 1) {
             for (int r = 0; r < a.height; ++r) {
                 const std::uint16_t* s = a.src + r * a.srcPitch;
@@ -426,6 +436,9 @@ int PutGlow(int x, int y, int shiftRed, int shiftGreen, int shiftBlue, int direc
         const int clipLeft = std::max<int>(Clip.left, 0), clipTop = std::max<int>(Clip.top, 0);
         const int clipRight = std::min<int>(Clip.right, at.dstWidth);
         const int clipBottom = std::min<int>(Clip.bottom, at.dstHeight);
+        if (UseFast() && positional::FastLayout(t))
+            return positional::GlowFast(a, at, t, shift, directions, drawSource != 0, clipLeft, clipTop, clipRight,
+                                        clipBottom);
         for (int r = 0; r < a.height; ++r) {
             const std::uint16_t* s = a.src + r * a.srcPitch;
             for (int c = 0; c < a.width; ++c) {

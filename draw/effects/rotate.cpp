@@ -19,6 +19,7 @@
 
 #include "draw/draw.h"
 #include "draw/effects/blend_frame.h"
+#include "draw/effects/rotate_fast.h"
 #include "draw/effects/warp_internal.h"
 
 #include <algorithm>
@@ -245,12 +246,22 @@ std::int32_t Keyed(std::uint16_t s) { return s == 0 ? -1 : s; }
 
 void NoRow(std::int64_t) {}
 
+// The fast walk's arguments for a call.
+warp::RotateSpec Spec(warp::RotateKind kind, const RotateCall& c, float zoom = 1.0f)
+{
+    warp::RotateSpec spec{kind, c.left, c.top, c.right, c.bottom, c.angle, c.object, c.srcLeft, c.srcTop, c.sw, c.sh};
+    spec.zoom = zoom;
+    spec.drawsNothing = c.drawsNothing;
+    return spec;
+}
+
 }  // namespace
 
 int Rotate(int left, int top, int right, int bottom, int angle, int object, int srcLeft, int srcTop, int srcRight,
            int srcBottom)
 {
     const RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    if (warp::UseFast()) return warp::RotateFast(Spec(warp::RotateKind::Plain, c));
     return RunRotate(
         c,
         [&c](std::int64_t X, std::int64_t Y, auto& source) -> std::int32_t {
@@ -264,6 +275,7 @@ int RotateTile(int left, int top, int right, int bottom, int angle, int object, 
                int srcBottom)
 {
     const RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
+    if (warp::UseFast()) return warp::RotateFast(Spec(warp::RotateKind::Tile, c));
     return RunRotate(
         c,
         [&c](std::int64_t X, std::int64_t Y, auto& source) {
@@ -277,6 +289,7 @@ int RotateZoom(int left, int top, int right, int bottom, int angle, float zoom, 
 {
     RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
     c.drawsNothing = !std::isfinite(zoom);
+    if (warp::UseFast()) return warp::RotateFast(Spec(warp::RotateKind::Zoom, c, zoom));
     return RunRotate(
         c,
         [&c, zoom](std::int64_t X, std::int64_t Y, auto& source) -> std::int32_t {
@@ -293,6 +306,7 @@ int RotateZoomTile(int left, int top, int right, int bottom, int angle, float zo
 {
     RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
     c.drawsNothing = !std::isfinite(zoom);
+    if (warp::UseFast()) return warp::RotateFast(Spec(warp::RotateKind::ZoomTile, c, zoom));
     return RunRotate(
         c,
         [&c, zoom](std::int64_t X, std::int64_t Y, auto& source) -> std::int32_t {
@@ -310,6 +324,17 @@ int RotatePlane(int left, int top, int right, int bottom, int angle, float zoomX
     RotateCall c = Call(left, top, right, bottom, angle, object, srcLeft, srcTop, srcRight, srcBottom);
     c.drawsNothing = !std::isfinite(zoomX) || !std::isfinite(zoomXStep) || !std::isfinite(zoomY) ||
                      !std::isfinite(zoomYStep);
+    if (warp::UseFast()) {
+        warp::RotateSpec spec = Spec(warp::RotateKind::Plane, c);
+        spec.zoomX = zoomX;
+        spec.zoomXStep = zoomXStep;
+        spec.zoomY = zoomY;
+        spec.zoomYStep = zoomYStep;
+        spec.tint[0] = tintRed;
+        spec.tint[1] = tintGreen;
+        spec.tint[2] = tintBlue;
+        return warp::RotateFast(spec);
+    }
     const PixelTerms t = PixelTerms::Current();
     const double tint[3] = {tintRed, tintGreen, tintBlue};
     // The current row's zooms: the first row uses the given ones, each later

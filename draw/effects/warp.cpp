@@ -139,6 +139,11 @@ int PutWarp(int x, int y, int uOffset, int vOffset, int object)
     const std::int64_t i1 = std::min<std::int64_t>(WarpMapHeight, static_cast<std::int64_t>(at.dstHeight) - y);
     const bool fast = UseFast();
     const std::int64_t uo = Wrap(uOffset, tw), vo = Wrap(vOffset, th);
+    if (fast && tw <= at.srcWidth && th <= at.srcHeight) {
+        WarpRowsFast(at.dstBase, dstPitch, at.srcBase, srcPitch, x, y, i0, i1, j0, j1, static_cast<int>(uo),
+                     static_cast<int>(vo));
+        return 1;
+    }
     for (std::int64_t i = i0; i < i1; ++i) {
         const WarpEntry* row = WarpMap + i * WarpMapWidth;
         std::uint16_t* d = at.dstBase + (y + i) * dstPitch + x;
@@ -175,6 +180,11 @@ int PutRipple(int x, int y, int amplitude, int frequency, int step, float scale,
     const std::int64_t clipLeft = std::max<std::int64_t>(Clip.left, 0), clipTop = std::max<std::int64_t>(Clip.top, 0);
     const std::int64_t clipRight = std::min<std::int64_t>(Clip.right, at.dstWidth);
     const std::int64_t clipBottom = std::min<std::int64_t>(Clip.bottom, at.dstHeight);
+    if (warp::UseFast()) {
+        warp::RippleFast(a, at, clipLeft, clipTop, clipRight, clipBottom, amplitude, frequency, step, scale, shear, spanX,
+                   spanY);
+        return frame.Result();
+    }
     for (std::int64_t j = 0; j < a.height; j += step) {
         const float v = static_cast<float>(2.0 / spanY * static_cast<double>(j) - 1.0);
         for (std::int64_t i = 0; i < a.width; i += step) {

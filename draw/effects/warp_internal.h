@@ -3,6 +3,9 @@
 // engine-wide warp map.
 #pragma once
 
+#include "draw/effects/blend_frame.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace ovDraw::warp {
@@ -21,9 +24,23 @@ float AddRepeatedly(float value, float step, std::uint64_t times, std::uint64_t*
 
 inline constexpr int MAP_ENTRIES = 640 * 480;
 
+// PutWarp's fast rows i0..i1-1, columns j0..j1-1 of the map, drawn at (x, y)
+// of the back buffer from the object's pixels; uo, vo the offsets already
+// wrapped into the texture. Only for a texture inside the object (every
+// wrapped coordinate a pixel of it).
+void WarpRowsFast(std::uint16_t* dstBase, std::ptrdiff_t dstPitch, const std::uint16_t* srcBase,
+                  std::ptrdiff_t srcPitch, std::int64_t x, std::int64_t y, std::int64_t i0, std::int64_t i1,
+                  std::int64_t j0, std::int64_t j1, int uo, int vo);
+
 struct WarpEntry {
     std::int16_t u, v;
 };
+
+// PutRipple's fast walk over the frame's area (same points, same pixels as
+// the plain walk in warp.cpp), points kept inside the clip bounds given.
+void RippleFast(const detail::BlendArea& a, const detail::BlendPlace& at, std::int64_t clipLeft,
+                std::int64_t clipTop, std::int64_t clipRight, std::int64_t clipBottom, int amplitude, int frequency,
+                int step, float scale, float shear, double spanX, double spanY);
 
 // The warp map and the sizes it was built for (all 0 until the first build).
 extern WarpEntry WarpMap[MAP_ENTRIES];
