@@ -73,31 +73,8 @@ using detail::BlendArea;
 using detail::BlendPlace;
 using detail::PixelTerms;
 
-// 5-bit components and packing at the two layouts. On 5-5-5 a pixel with the
-// unused top bit set has components 0, 0, 0 (as PixelRgbTable holds it).
-struct Split {
-    bool is565;
-    void operator()(std::uint16_t p, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) const
-    {
-        if (is565) {
-            r = p >> 11;
-            g = (p >> 6) & 31;
-            b = p & 31;
-        } else if (p & 0x8000) {
-            r = g = b = 0;
-        } else {
-            r = p >> 10;
-            g = (p >> 5) & 31;
-            b = p & 31;
-        }
-    }
-    std::uint16_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) const
-    {
-        return static_cast<std::uint16_t>(is565 ? (r << 11) | (g << 6) | b : (r << 10) | (g << 5) | b);
-    }
-};
-
-Split SplitFor(const PixelTerms& t) { return Split{t.layout == PixelTerms::Layout::Rgb565}; }
+using detail::Split;
+using detail::SplitFor;
 
 // * * * Glow * * *
 

@@ -125,6 +125,8 @@ namespace {
 using detail::BlendFrame;
 using detail::BlendPlace;
 using detail::PixelTerms;
+using warp::ClipRotateWindow;
+using warp::RotateWindow;
 
 // trunc(a / 360) carried along a row: value = 360 * quotient + remainder
 // with 0 <= remainder < 360 (a floor split), stepped by a fixed amount.
@@ -171,12 +173,9 @@ int RunRotate(const RotateCall& call, Lookup lookup, BeginRow beginRow, bool emp
     if (BackBuffer == nullptr) return 0;
     if (!detail::EffectTablesReady) return 1;
     const std::int64_t W = call.right - call.left, H = call.bottom - call.top;
-    std::int64_t xEnd = W, yEnd = H;
-    if (call.left + W > Clip.right) xEnd = Clip.right - call.left;
-    if (call.top + H > Clip.bottom) yEnd = Clip.bottom - call.top;
-    const std::int64_t xStart = call.left < Clip.left ? Clip.left - call.left : 0;
-    const std::int64_t yStart = call.top < Clip.top ? Clip.top - call.top : 0;
-    if (xEnd < xStart || yEnd < yStart) return 1;
+    const RotateWindow window = ClipRotateWindow(call.left, call.top, call.right, call.bottom);
+    if (window.Empty()) return 1;
+    const std::int64_t xStart = window.xStart, xEnd = window.xEnd, yStart = window.yStart, yEnd = window.yEnd;
     if (call.drawsNothing || (emptyDrawsNothing && (call.sw <= 0 || call.sh <= 0))) return 1;
 
     BlendFrame frame(call.object);

@@ -199,17 +199,23 @@ struct Components {
 
 }  // namespace
 
+RotateWindow ClipRotateWindow(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom)
+{
+    const std::int64_t W = right - left, H = bottom - top;
+    RotateWindow w{left < Clip.left ? Clip.left - left : 0, W, top < Clip.top ? Clip.top - top : 0, H};
+    if (left + W > Clip.right) w.xEnd = Clip.right - left;
+    if (top + H > Clip.bottom) w.yEnd = Clip.bottom - top;
+    return w;
+}
+
 int RotateFast(const RotateSpec& call)
 {
     if (BackBuffer == nullptr) return 0;
     if (!detail::EffectTablesReady) return 1;
     const std::int64_t W = call.right - call.left, H = call.bottom - call.top;
-    std::int64_t xEnd = W, yEnd = H;
-    if (call.left + W > Clip.right) xEnd = Clip.right - call.left;
-    if (call.top + H > Clip.bottom) yEnd = Clip.bottom - call.top;
-    const std::int64_t xStart = call.left < Clip.left ? Clip.left - call.left : 0;
-    const std::int64_t yStart = call.top < Clip.top ? Clip.top - call.top : 0;
-    if (xEnd < xStart || yEnd < yStart) return 1;
+    const RotateWindow window = ClipRotateWindow(call.left, call.top, call.right, call.bottom);
+    if (window.Empty()) return 1;
+    const std::int64_t xStart = window.xStart, xEnd = window.xEnd, yStart = window.yStart, yEnd = window.yEnd;
     if (call.drawsNothing) return 1;
     const bool tiled = call.kind == RotateKind::Tile || call.kind == RotateKind::ZoomTile || call.kind == RotateKind::Plane;
     if (tiled && (call.sw <= 0 || call.sh <= 0)) return 1;

@@ -26,6 +26,15 @@ struct RotateSpec {
 };
 
 // Draws the call; returns what the operation returns.
+// The part of the rectangle (left, top)-(right, bottom) inside the clip
+// rectangle, in positions from the rectangle's corner: columns
+// [xStart, xEnd) and rows [yStart, yEnd). Empty() when nothing is left.
+struct RotateWindow {
+    std::int64_t xStart, xEnd, yStart, yEnd;
+    bool Empty() const { return xEnd < xStart || yEnd < yStart; }
+};
+RotateWindow ClipRotateWindow(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+
 int RotateFast(const RotateSpec& call);
 
 }  // namespace ovDraw::warp
