@@ -331,6 +331,10 @@ void BlockBlurFast(const BlendArea& a, const PixelTerms& t, int n)
 
 namespace {
 
+// Ramp positions are counted in unsigned 32 bits: a cut-off of up to 2^31 - 1
+// columns or rows plus the drawn ones passes INT_MAX.
+inline std::uint32_t U32(int v) { return static_cast<std::uint32_t>(v); }
+
 // The steps a ramp has taken at a position (the position's own step included).
 struct RampSteps {
     std::uint32_t start;
@@ -445,7 +449,7 @@ void AlphaRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int s
     const int w = a.width;
     // The positions walked, and the largest step count among them.
     const std::uint32_t firstPos = static_cast<std::uint32_t>(vertical ? a.row0 : a.column0);
-    const std::uint32_t lastPos = static_cast<std::uint32_t>(vertical ? a.row0 + a.height - 1 : a.column0 + w - 1);
+    const std::uint32_t lastPos = (vertical ? U32(a.row0) + U32(a.height) : U32(a.column0) + U32(w)) - 1u;
     StepTable<float> tables[3];
     for (int ch = 0; ch < 3; ++ch)
         tables[ch] = MakeStepTable<float>(initial[ch], steps.At(firstPos), steps.At(lastPos), AlphaStep);
@@ -461,13 +465,13 @@ void AlphaRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int s
         }
     };
     if (!vertical)
-        for (int c = 0; c < w; ++c) fill(c, steps.At(static_cast<std::uint32_t>(a.column0 + c)));
+        for (int c = 0; c < w; ++c) fill(c, steps.At(U32(a.column0) + U32(c)));
     const int shift[3] = {static_cast<int>(t.shift[0]), static_cast<int>(t.shift[1]), static_cast<int>(t.shift[2])};
     std::uint32_t filled = 0;
     for (int r = 0; r < a.height; ++r) {
         if (vertical) {
             // The row's weights, for every column; they change only at a step.
-            const std::uint32_t n = steps.At(static_cast<std::uint32_t>(a.row0 + r));
+            const std::uint32_t n = steps.At(U32(a.row0) + U32(r));
             if (r == 0 || n != filled)
                 for (int c = 0; c < w; ++c) fill(c, n);
             filled = n;
@@ -532,7 +536,7 @@ void FadeRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int st
     const RampSteps steps = StepsFor(start, interval);
     const int w = a.width;
     const std::uint32_t firstPos = static_cast<std::uint32_t>(vertical ? a.row0 : a.column0);
-    const std::uint32_t lastPos = static_cast<std::uint32_t>(vertical ? a.row0 + a.height - 1 : a.column0 + w - 1);
+    const std::uint32_t lastPos = (vertical ? U32(a.row0) + U32(a.height) : U32(a.column0) + U32(w)) - 1u;
     StepTable<int> tables[3];
     for (int ch = 0; ch < 3; ++ch)
         tables[ch] = MakeStepTable<int>(initial[ch], steps.At(firstPos), steps.At(lastPos), FadeStep);
@@ -543,12 +547,12 @@ void FadeRampFast(const BlendArea& a, const PixelTerms& t, bool vertical, int st
             levels[static_cast<std::size_t>(ch) * w + column] = static_cast<std::uint16_t>(tables[ch].At(n));
     };
     if (!vertical)
-        for (int c = 0; c < w; ++c) fill(c, steps.At(static_cast<std::uint32_t>(a.column0 + c)));
+        for (int c = 0; c < w; ++c) fill(c, steps.At(U32(a.column0) + U32(c)));
     std::uint32_t filled = 0;
     for (int r = 0; r < a.height; ++r) {
         if (vertical) {
             // The row's levels, for every column; they change only at a step.
-            const std::uint32_t n = steps.At(static_cast<std::uint32_t>(a.row0 + r));
+            const std::uint32_t n = steps.At(U32(a.row0) + U32(r));
             if (r == 0 || n != filled)
                 for (int c = 0; c < w; ++c) fill(c, n);
             filled = n;
