@@ -394,8 +394,12 @@ int FadeStep(int k) { return k > 0 ? k - 1 : 0; }
 #ifdef OV_POSITIONAL_SSE2
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 // The alpha ramp's pixels c in [0, count - count % 8) of a row, eight at a
 // time with four doubles per operation (products and sums in the rule's
 // order; no fused multiply-adds). weights: the six planes of per-column
@@ -435,7 +439,11 @@ int AlphaRowAvx2(std::uint16_t* d, const std::uint16_t* s, int count, const doub
     }
     return c;
 }
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #pragma GCC diagnostic pop
 #endif
 

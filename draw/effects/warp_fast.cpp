@@ -141,8 +141,12 @@ OV_RIPPLE_CLONES void RippleRows(double* __restrict lowRow, double* __restrict h
 // Wide vectors pass between this file's own lambdas only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 // RippleRows four columns at a time with AVX2 (the same bounds; no fused multiply-adds).
 void RippleRowsAvx2(double* lowRow, double* highRow, double* columns, const double* uu, const double* expColumn,
                     int count, double first, double step, double vv, double expRow, double frequency,
@@ -206,7 +210,11 @@ void RippleRowsAvx2(double* lowRow, double* highRow, double* columns, const doub
         RippleRows(lowRow + k, highRow + k, columns + k, uu + k, expColumn + k, count - k, first + step * k, step, vv,
                    expRow, frequency, amplitude, j, jShear, scale);
 }
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #pragma GCC diagnostic pop
 #endif
 
