@@ -391,7 +391,7 @@ TEST_P(PositionalTest, RampsCountEveryPositionFromZeroAsTheRuleWalksThem)
     auto comp5 = [&](std::uint16_t p, int ch) {
         return ch == 1 && l.depth == 16 ? channel(p, 1) >> 1 : channel(p, ch);
     };
-    // The rule, walked: counter and weights per spec, positions from 0.
+    // The rule, walked: counter and weights step by step, positions from 0.
     auto model = [&](const RampArgs& a, int skipped, std::vector<std::uint32_t>& image) {
         const std::uint32_t start = static_cast<std::uint32_t>(a.start) & 0xFFFF;
         float kf[3];

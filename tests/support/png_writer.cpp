@@ -17,7 +17,7 @@ void Append(png_structp png, png_bytep data, png_size_t length)
 
 void Flush(png_structp) {}
 
-// Packs one row of samples at the spec's depth, big-endian as PNG stores them.
+// Packs one row of samples at the image's bit depth, big-endian as PNG stores them.
 std::vector<std::uint8_t> PackRow(const PngSpec& spec, int channels, int y)
 {
     const std::size_t perRow = static_cast<std::size_t>(spec.width) * channels;
