@@ -201,6 +201,8 @@ struct Components {
 
 RotateWindow ClipRotateWindow(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom)
 {
+    // At equality each comparison's two branches give the same bound (0, or
+    // the whole width or height), so < and <= are alike here.
     const std::int64_t W = right - left, H = bottom - top;
     RotateWindow w{left < Clip.left ? Clip.left - left : 0, W, top < Clip.top ? Clip.top - top : 0, H};
     if (left + W > Clip.right) w.xEnd = Clip.right - left;
